@@ -1,0 +1,2 @@
+// The one way screens report outcomes. The <Toaster /> is mounted once by the root layout.
+export { toast } from 'svelte-sonner';
