@@ -1,0 +1,59 @@
+// The one way layouts and pages load their data from the backend.
+//
+// This app is a static single-page app in every host, the browser included: there is no
+// server-side rendering that could hand a page its data, so the browser form fetches page data
+// from its own origin exactly like the desktop does through the shell. Only a page that already
+// holds everything it needs skips the request.
+import { isRedirect } from '@sveltejs/kit';
+import { apiFetch } from './api';
+
+type Data = Record<string, unknown>;
+
+export interface PageDataRequest<T extends Data> {
+	/** The backend read path, e.g. "/api/organisation/{id}/layout". */
+	path: string;
+	/** The data the page already has; returned whenever the read fails. */
+	current: T;
+	/** When all of these fields are present in `current`, nothing is fetched. */
+	needs?: readonly (keyof T)[];
+	/** A successful reply must also carry this field to be taken. */
+	mainField?: keyof T & string;
+	/** Sees every non-2xx reply first; may throw a redirect (the root layout's 401 rule). */
+	onFailedStatus?: (status: number) => void;
+}
+
+function hasAll<T extends Data>(data: T, fields: readonly (keyof T)[]): boolean {
+	return fields.length > 0 && fields.every((field) => data[field] !== undefined && data[field] !== null);
+}
+
+/** The reply's fields in place of the page's; a field the reply lacks keeps the page's value. */
+export function mergeReply<T extends Data>(current: T, reply: Data): T {
+	const merged: Data = { ...current };
+	for (const [key, value] of Object.entries(reply)) {
+		if (key !== 'success' && value !== undefined) merged[key] = value;
+	}
+	return merged as T;
+}
+
+export async function loadPageData<T extends Data>(request: PageDataRequest<T>): Promise<T> {
+	const { path, current, needs = [], mainField, onFailedStatus } = request;
+	if (hasAll(current, needs)) return current;
+	try {
+		const response = await apiFetch(path, {
+			credentials: 'include',
+			headers: { Accept: 'application/json' }
+		});
+		if (!response.ok) {
+			onFailedStatus?.(response.status);
+			return current;
+		}
+		const reply = (await response.json()) as Data;
+		if (reply?.success !== true) return current;
+		if (mainField && reply[mainField] === undefined) return current;
+		return mergeReply(current, reply);
+	} catch (error) {
+		if (isRedirect(error)) throw error;
+		console.error(`[Page Data] ${path}`, error);
+		return current;
+	}
+}
