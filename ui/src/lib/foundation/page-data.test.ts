@@ -1,0 +1,54 @@
+import { redirect } from '@sveltejs/kit';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { loadPageData } from './page-data';
+
+const current = { project: null as null | { name: string }, projectPermissions: { docs: ['a'] } as Record<string, string[]> };
+
+function reply(status: number, body: unknown) {
+	return vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response(JSON.stringify(body), { status }));
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('loadPageData', () => {
+	test('puts the reply fields in place and keeps the page value for fields the reply lacks', async () => {
+		const spy = reply(200, { success: true, project: { name: 'Riverside Tower' } });
+		const data = await loadPageData({ path: '/api/project/o/p/layout', current });
+		expect(data).toEqual({ project: { name: 'Riverside Tower' }, projectPermissions: { docs: ['a'] } });
+		expect(spy).toHaveBeenCalledWith(
+			'/api/project/o/p/layout',
+			expect.objectContaining({ credentials: 'include', headers: { Accept: 'application/json' } })
+		);
+	});
+
+	test.each([
+		['a non-2xx reply', () => reply(500, { success: true, project: { name: 'x' } })],
+		['success false', () => reply(200, { success: false, project: { name: 'x' } })],
+		['a missing main field', () => reply(200, { success: true })],
+		['a body that is not JSON', () => vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response('<html>'))],
+		['a network failure', () => vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError('offline'))]
+	])('%s returns the data the page had', async (_name, arrange) => {
+		arrange();
+		vi.spyOn(console, 'error').mockImplementation(() => undefined);
+		expect(await loadPageData({ path: '/p', current, mainField: 'project' })).toBe(current);
+	});
+
+	test('a page that already has the fields it needs fetches nothing', async () => {
+		const spy = reply(200, { success: true });
+		const complete = { project: { name: 'a' }, projectPermissions: {} };
+		expect(await loadPageData({ path: '/p', current: complete, needs: ['project', 'projectPermissions'] })).toBe(complete);
+		expect(spy).not.toHaveBeenCalled();
+	});
+
+	test('a redirect raised for a failed status passes through', async () => {
+		reply(401, { success: false });
+		const load = loadPageData({
+			path: '/api/layout',
+			current,
+			onFailedStatus: (status) => {
+				if (status === 401) redirect(302, '/auth');
+			}
+		});
+		await expect(load).rejects.toMatchObject({ status: 302, location: '/auth' });
+	});
+});
