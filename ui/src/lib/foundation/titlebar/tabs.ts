@@ -1,0 +1,194 @@
+// The desktop tab model: each tab remembers one address inside the application. The state is
+// kept in local storage, shared by every window of the application.
+import { get, writable, type Readable } from 'svelte/store';
+import { z } from 'zod';
+import { newTabId } from './tab-id';
+import { deriveTabTitle } from './tab-title';
+
+export const TABS_STORAGE_KEY = 'ostrel-desktop-tabs';
+export const DEFAULT_TAB_URL = '/dashboard';
+/** Lets the page settle (title, redirects) before its address is recorded. */
+export const RECORD_DELAY_MS = 50;
+/** The document title of pages that set none of their own. */
+const GENERIC_TITLE = 'Ostrel';
+
+const tabSchema = z.object({ id: z.string().min(1), url: z.string(), title: z.string() });
+const storedStateSchema = z.object({ tabs: z.array(tabSchema), activeTabId: z.string() });
+
+export type Tab = z.infer<typeof tabSchema>;
+export type TabState = z.infer<typeof storedStateSchema>;
+
+type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem'>;
+
+export interface TabEnvironment {
+	/** Null when the web view offers no storage. */
+	storage: KeyValueStorage | null;
+	/** Goes to an address inside the application; settles when the page has loaded. */
+	navigate: (url: string) => Promise<unknown> | void;
+	/** What closing the only tab does to this window. */
+	closeWindow: () => void;
+	newId?: () => string;
+}
+
+export interface CurrentPage {
+	url: string;
+	title: string;
+}
+
+export interface TabStore extends Readable<TabState> {
+	init(currentUrl: string): void;
+	createTab(url?: string, title?: string, activate?: boolean): Tab;
+	closeTab(id: string): void;
+	switchTab(id: string): void;
+	updateActiveTab(url: string, title: string): void;
+	/** Called after every navigation; records it unless a tab operation caused it. */
+	recordNavigation(readPage: () => CurrentPage): void;
+	isSwitching(): boolean;
+}
+
+function readStoredState(storage: KeyValueStorage | null): TabState | null {
+	try {
+		const raw = storage?.getItem(TABS_STORAGE_KEY);
+		if (!raw) return null;
+		const parsed = storedStateSchema.safeParse(JSON.parse(raw));
+		return parsed.success ? parsed.data : null;
+	} catch {
+		return null;
+	}
+}
+
+function titleFor(url: string, title: string | undefined): string {
+	return title && title !== GENERIC_TITLE ? title : deriveTabTitle(url);
+}
+
+export function createTabStore(env: TabEnvironment): TabStore {
+	const state = writable<TabState>({ tabs: [], activeTabId: '' });
+	const newId = env.newId ?? newTabId;
+	let switchesInFlight = 0;
+	let pendingRecord: ReturnType<typeof setTimeout> | undefined;
+
+	function save(): void {
+		try {
+			env.storage?.setItem(TABS_STORAGE_KEY, JSON.stringify(get(state)));
+		} catch {
+			// A full or disabled storage only costs the tabs of the next run.
+		}
+	}
+
+	function cancelPendingRecord(): void {
+		clearTimeout(pendingRecord);
+		pendingRecord = undefined;
+	}
+
+	async function navigateAsSwitch(url: string): Promise<void> {
+		// A recording scheduled for the page being left would land on the new active tab.
+		cancelPendingRecord();
+		switchesInFlight += 1;
+		try {
+			await env.navigate(url);
+		} catch (error) {
+			console.error('[TitleBar] tab navigation failed', error);
+		} finally {
+			switchesInFlight -= 1;
+		}
+	}
+
+	function activeTab(): Tab | undefined {
+		const { tabs, activeTabId } = get(state);
+		return tabs.find((tab) => tab.id === activeTabId);
+	}
+
+	function startFresh(currentUrl: string): void {
+		const tab = { id: newId(), url: currentUrl, title: deriveTabTitle(currentUrl) };
+		state.set({ tabs: [tab], activeTabId: tab.id });
+		save();
+	}
+
+	function restore(stored: TabState, currentUrl: string): void {
+		const active = stored.tabs.find((tab) => tab.id === stored.activeTabId) ?? stored.tabs[0];
+		state.set({ tabs: stored.tabs, activeTabId: active.id });
+		if (active.url !== currentUrl) void navigateAsSwitch(active.url);
+	}
+
+	function init(currentUrl: string): void {
+		try {
+			const stored = readStoredState(env.storage);
+			if (stored && stored.tabs.length > 0) restore(stored, currentUrl);
+			else startFresh(currentUrl);
+		} catch (error) {
+			console.error('[TitleBar] restoring tabs failed', error);
+			startFresh(currentUrl);
+		}
+	}
+
+	function createTab(url = DEFAULT_TAB_URL, title?: string, activate = true): Tab {
+		const tab = { id: newId(), url, title: titleFor(url, title) };
+		state.update(({ tabs, activeTabId }) => ({
+			tabs: [...tabs, tab],
+			activeTabId: activate ? tab.id : activeTabId
+		}));
+		if (activate) void navigateAsSwitch(url);
+		save();
+		return tab;
+	}
+
+	function closeTab(id: string): void {
+		const { tabs, activeTabId } = get(state);
+		const index = tabs.findIndex((tab) => tab.id === id);
+		if (index < 0) return;
+		if (tabs.length === 1) {
+			env.closeWindow();
+			return;
+		}
+		const remaining = tabs.filter((tab) => tab.id !== id);
+		if (id !== activeTabId) {
+			state.set({ tabs: remaining, activeTabId });
+		} else {
+			const next = remaining[Math.min(index, remaining.length - 1)];
+			state.set({ tabs: remaining, activeTabId: next.id });
+			void navigateAsSwitch(next.url);
+		}
+		save();
+	}
+
+	function switchTab(id: string): void {
+		const { tabs, activeTabId } = get(state);
+		const target = tabs.find((tab) => tab.id === id);
+		if (!target || id === activeTabId) return;
+		state.set({ tabs, activeTabId: id });
+		void navigateAsSwitch(target.url);
+		save();
+	}
+
+	function updateActiveTab(url: string, title: string): void {
+		const active = activeTab();
+		if (!active) return;
+		const updated = { ...active, url, title: titleFor(url, title) };
+		state.update(({ tabs, activeTabId }) => ({
+			tabs: tabs.map((tab) => (tab.id === active.id ? updated : tab)),
+			activeTabId
+		}));
+		save();
+	}
+
+	function recordNavigation(readPage: () => CurrentPage): void {
+		if (switchesInFlight > 0) return;
+		cancelPendingRecord();
+		pendingRecord = setTimeout(() => {
+			pendingRecord = undefined;
+			const page = readPage();
+			updateActiveTab(page.url, page.title);
+		}, RECORD_DELAY_MS);
+	}
+
+	return {
+		subscribe: state.subscribe,
+		init,
+		createTab,
+		closeTab,
+		switchTab,
+		updateActiveTab,
+		recordNavigation,
+		isSwitching: () => switchesInFlight > 0
+	};
+}
