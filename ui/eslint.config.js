@@ -13,6 +13,6 @@ export default ts.config(
 		files: ['**/*.svelte', '**/*.svelte.ts', '**/*.svelte.js'],
 		languageOptions: { parserOptions: { projectService: true, extraFileExtensions: ['.svelte'], parser: ts.parser, svelteConfig } }
 	},
-	{ rules: { 'svelte/no-navigating-without-resolve': 'off' } },
+	{ rules: { 'svelte/no-navigation-without-resolve': 'off' } },
 	{ ignores: ['build/', '.svelte-kit/', 'node_modules/'] }
 );
