@@ -13,7 +13,8 @@ const NON_TEXT_INPUT_TYPES = new Set([
 	'submit'
 ]);
 
-function isEditable(element: Element): boolean {
+/** Whether `element` itself takes typed text. */
+export function isEditable(element: Element): boolean {
 	if (element instanceof HTMLTextAreaElement) return true;
 	if (element instanceof HTMLInputElement) return !NON_TEXT_INPUT_TYPES.has(element.type);
 	if (!(element instanceof HTMLElement)) return false;

@@ -1,0 +1,23 @@
+// This window's tabs, kept in the storage every window of the application shares.
+import { goto } from '$app/navigation';
+import { createTabStore } from './tabs';
+import { closeWindow } from './window-actions';
+
+function webViewStorage(): Storage | null {
+	try {
+		return window.localStorage;
+	} catch {
+		return null;
+	}
+}
+
+export const desktopTabs = createTabStore({
+	storage: typeof window === 'undefined' ? null : webViewStorage(),
+	navigate: (url) => goto(url),
+	closeWindow: () => void closeWindow()
+});
+
+/** The address inside the application, as tabs record it: path and query. */
+export function currentAddress(): string {
+	return window.location.pathname + window.location.search;
+}
