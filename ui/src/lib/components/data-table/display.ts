@@ -1,0 +1,51 @@
+import { readValue } from './columns';
+import type { DataTableColumn } from './types';
+
+function personName(value: Record<string, unknown>): string | undefined {
+	const first = typeof value.firstName === 'string' ? value.firstName : '';
+	const last = typeof value.lastName === 'string' ? value.lastName : '';
+	const joined = [first, last].filter(Boolean).join(' ');
+	return joined || undefined;
+}
+
+/** Text of one value as lists, filters and group rows show it. */
+export function displayText(value: unknown): string {
+	if (value === null || value === undefined) return '';
+	if (typeof value === 'string') return value;
+	if (typeof value === 'number' || typeof value === 'boolean') return String(value);
+	if (typeof value === 'object') {
+		const record = value as Record<string, unknown>;
+		if (typeof record.name === 'string' && record.name) return record.name;
+		return personName(record) ?? JSON.stringify(value);
+	}
+	return String(value);
+}
+
+/** Every display value a row contributes to a column: several for multi-value columns. */
+export function displayValues<T>(column: DataTableColumn<T>, record: T): string[] {
+	const meta = column.meta;
+	if (meta?.isMultiValue && meta.getDisplayValues) return meta.getDisplayValues(record);
+	const value = readValue(column, record);
+	if (Array.isArray(value)) return value.map(displayText);
+	return [displayText(value)];
+}
+
+const SIZE_UNITS = ['B', 'KB', 'MB', 'GB'];
+
+/** 1536 → "1.5 KB": steps of 1024, one decimal. */
+export function formatSize(bytes: number): string {
+	let value = bytes;
+	let unit = 0;
+	while (Math.abs(value) >= 1024 && unit < SIZE_UNITS.length - 1) {
+		value /= 1024;
+		unit += 1;
+	}
+	return `${value.toFixed(1)} ${SIZE_UNITS[unit]}`;
+}
+
+const numberFormat = new Intl.NumberFormat();
+
+/** The bound of a range filter as its slider shows it. */
+export function formatRangeValue(columnId: string, value: number): string {
+	return columnId === 'size' ? formatSize(value) : numberFormat.format(value);
+}

@@ -1,0 +1,146 @@
+import type { RowIndex } from './row-index';
+import type { ColumnFilter, FilterState, FilterValue } from './types';
+
+type RowTest = (row: number) => boolean;
+
+function textTest<T>(index: RowIndex<T>, columnId: string, text: string): RowTest {
+	const needle = text.toLowerCase();
+	const texts = index.lowerText(columnId);
+	return (row) => texts[row].includes(needle);
+}
+
+function valuesTest<T>(index: RowIndex<T>, columnId: string, values: string[]): RowTest {
+	const chosen = new Set(values);
+	const lists = index.valueList(columnId);
+	return (row) => lists[row].some((value) => chosen.has(value));
+}
+
+function rangeTest<T>(index: RowIndex<T>, columnId: string, min: number, max: number): RowTest {
+	return (row) => {
+		const value = index.value(columnId, row);
+		return typeof value === 'number' && value >= min && value <= max;
+	};
+}
+
+function datesTest<T>(index: RowIndex<T>, columnId: string, from: string, to: string): RowTest {
+	const start = new Date(from).getTime();
+	const end = new Date(to).getTime();
+	const times = index.time(columnId);
+	return (row) => times[row] >= start && times[row] <= end;
+}
+
+function rowTest<T>(index: RowIndex<T>, columnId: string, filter: FilterValue): RowTest {
+	switch (filter.kind) {
+		case 'text':
+			return textTest(index, columnId, filter.text);
+		case 'values':
+			return valuesTest(index, columnId, filter.values);
+		case 'range':
+			return rangeTest(index, columnId, filter.min, filter.max);
+		case 'dates':
+			return datesTest(index, columnId, filter.from, filter.to);
+	}
+}
+
+/** The rows of `order` that pass every filter, in the same order. */
+export function filterRows<T>(
+	index: RowIndex<T>,
+	order: readonly number[],
+	filters: FilterState
+): readonly number[] {
+	const tests: RowTest[] = [];
+	for (const [columnId, filter] of filters) {
+		if (index.column(columnId)) tests.push(rowTest(index, columnId, filter));
+	}
+	if (tests.length === 0) return order;
+	if (tests.length === 1) return order.filter(tests[0]);
+	return order.filter((row) => tests.every((test) => test(row)));
+}
+
+/** A filter that no longer restricts anything is removed rather than kept empty. */
+export function isEmptyFilter(filter: FilterValue): boolean {
+	if (filter.kind === 'text') return filter.text === '';
+	if (filter.kind === 'values') return filter.values.length === 0;
+	if (filter.kind === 'dates') return !filter.from || !filter.to;
+	return false;
+}
+
+/** Returns a new filter state with one column's filter set, or removed when empty. */
+export function withFilter(
+	filters: FilterState,
+	columnId: string,
+	filter: FilterValue | undefined
+): FilterState {
+	const next = new Map(filters);
+	if (!filter || isEmptyFilter(filter)) next.delete(columnId);
+	else next.set(columnId, filter);
+	return next;
+}
+
+export function toggleValue(
+	filters: FilterState,
+	columnId: string,
+	value: string
+): FilterState {
+	const current = filters.get(columnId);
+	const values = current?.kind === 'values' ? current.values : [];
+	const next = values.includes(value) ? values.filter((v) => v !== value) : [...values, value];
+	return withFilter(filters, columnId, { kind: 'values', values: next });
+}
+
+/** The filter list in the shape pages receive. */
+export function filterList(filters: FilterState): ColumnFilter[] {
+	return [...filters].map(([id, filter]) => {
+		switch (filter.kind) {
+			case 'text':
+				return { id, value: filter.text };
+			case 'values':
+				return { id, value: [...filter.values] };
+			case 'range':
+				return { id, value: [filter.min, filter.max] };
+			case 'dates':
+				return { id, value: [filter.from, filter.to] };
+		}
+	});
+}
+
+export interface ValueCount {
+	value: string;
+	count: number;
+}
+
+/** Distinct display values of a column across all rows, with how many rows hold each. */
+export function valueCounts<T>(index: RowIndex<T>, columnId: string): ValueCount[] {
+	const counts = new Map<string, number>();
+	for (const values of index.valueList(columnId)) {
+		for (const value of new Set(values)) {
+			if (value !== '') counts.set(value, (counts.get(value) ?? 0) + 1);
+		}
+	}
+	return [...counts]
+		.map(([value, count]) => ({ value, count }))
+		.sort((a, b) => a.value.localeCompare(b.value));
+}
+
+/** Smallest and largest number in a column; 0 and 100 when it holds none. */
+export function numberBounds<T>(index: RowIndex<T>, columnId: string): [number, number] {
+	let min = Infinity;
+	let max = -Infinity;
+	for (let row = 0; row < index.size; row++) {
+		const value = index.value(columnId, row);
+		if (typeof value !== 'number' || Number.isNaN(value)) continue;
+		if (value < min) min = value;
+		if (value > max) max = value;
+	}
+	return min === Infinity ? [0, 100] : [min, max];
+}
+
+/** Start of the first day and end of the last day, as ISO date-times. */
+export function dayRange(fromDay: string, toDay: string): { from: string; to: string } {
+	const [fy, fm, fd] = fromDay.split('-').map(Number);
+	const [ty, tm, td] = toDay.split('-').map(Number);
+	return {
+		from: new Date(fy, fm - 1, fd, 0, 0, 0, 0).toISOString(),
+		to: new Date(ty, tm - 1, td, 23, 59, 59, 999).toISOString()
+	};
+}

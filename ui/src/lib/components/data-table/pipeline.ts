@@ -1,0 +1,187 @@
+import type { RowIndex, SortKey } from './row-index';
+import type { ColumnSort, ExpandedState, Pagination } from './types';
+
+function compareKeys(a: SortKey, b: SortKey): number {
+	if (a === b) return 0;
+	// Missing values come first in ascending order.
+	if (a === null) return -1;
+	if (b === null) return 1;
+	if (typeof a === 'number' && typeof b === 'number') return a - b;
+	const left = String(a);
+	const right = String(b);
+	return left < right ? -1 : left > right ? 1 : 0;
+}
+
+const identities = new WeakMap<object, readonly number[]>();
+
+function identityOrder<T>(index: RowIndex<T>): readonly number[] {
+	let order = identities.get(index);
+	if (!order) {
+		order = Array.from({ length: index.size }, (_, row) => row);
+		identities.set(index, order);
+	}
+	return order;
+}
+
+/**
+ * Every row, in sort order. Sorting all rows before filtering lets a filter change
+ * keep the order without sorting again.
+ */
+export function sortRows<T>(index: RowIndex<T>, sorting: readonly ColumnSort[]): readonly number[] {
+	const active = sorting.filter((sort) => index.column(sort.id));
+	if (active.length === 0) return identityOrder(index);
+	const keys = active.map((sort) => index.sortKey(sort.id));
+	const signs = active.map((sort) => (sort.desc ? -1 : 1));
+	const order = identityOrder(index).slice();
+	order.sort((a, b) => {
+		for (let k = 0; k < keys.length; k++) {
+			const result = compareKeys(keys[k][a], keys[k][b]);
+			if (result !== 0) return result * signs[k];
+		}
+		return a - b;
+	});
+	return order;
+}
+
+export interface GroupNode {
+	/** Unique among all groups: the path of column and value from the top. */
+	id: string;
+	columnId: string;
+	key: string;
+	/** A row of the group, for showing the group's value. */
+	firstRow: number;
+	depth: number;
+	/** The group's rows in display order. */
+	rows: number[];
+	children: GroupNode[] | null;
+}
+
+function groupLevel<T>(
+	index: RowIndex<T>,
+	rows: readonly number[],
+	grouping: readonly string[],
+	depth: number,
+	parentId: string,
+	descending: ReadonlySet<string>
+): GroupNode[] {
+	const columnId = grouping[depth];
+	const keys = index.groupKey(columnId);
+	const buckets = new Map<string, number[]>();
+	for (const row of rows) {
+		const key = keys[row];
+		let bucket = buckets.get(key);
+		if (!bucket) buckets.set(key, (bucket = []));
+		bucket.push(row);
+	}
+	const sign = descending.has(columnId) ? -1 : 1;
+	const ordered = [...buckets.keys()].sort(
+		(a, b) => sign * compareKeys(a.toLowerCase(), b.toLowerCase())
+	);
+	return ordered.map((key) => {
+		const members = buckets.get(key) ?? [];
+		const id = `${parentId}${columnId}:${key}>`;
+		const last = depth + 1 >= grouping.length;
+		return {
+			id,
+			columnId,
+			key,
+			firstRow: members[0],
+			depth,
+			rows: members,
+			children: last ? null : groupLevel(index, members, grouping, depth + 1, id, descending)
+		};
+	});
+}
+
+/** Groups the rows by each grouping column in turn; groups are ordered by their value. */
+export function groupRows<T>(
+	index: RowIndex<T>,
+	rows: readonly number[],
+	grouping: readonly string[],
+	sorting: readonly ColumnSort[]
+): GroupNode[] | null {
+	const active = grouping.filter((id) => index.column(id));
+	if (active.length === 0) return null;
+	const descending = new Set(sorting.filter((sort) => sort.desc).map((sort) => sort.id));
+	return groupLevel(index, rows, active, 0, '', descending);
+}
+
+/** What the body shows, in order: a number ≥ 0 is a row, −(g + 1) is `groups[g]`. */
+export interface FlatRows {
+	entries: readonly number[];
+	groups: readonly GroupNode[];
+}
+
+export function isExpanded(expanded: ExpandedState, groupId: string): boolean {
+	return expanded.all !== expanded.toggled.has(groupId);
+}
+
+export function flattenRows(
+	rows: readonly number[],
+	groups: readonly GroupNode[] | null,
+	expanded: ExpandedState
+): FlatRows {
+	if (!groups) return { entries: rows, groups: [] };
+	const entries: number[] = [];
+	const list: GroupNode[] = [];
+	const visit = (nodes: readonly GroupNode[]) => {
+		for (const node of nodes) {
+			list.push(node);
+			entries.push(-list.length);
+			if (!isExpanded(expanded, node.id)) continue;
+			if (node.children) visit(node.children);
+			else for (const row of node.rows) entries.push(row);
+		}
+	};
+	visit(groups);
+	return { entries, groups: list };
+}
+
+/** Every group id, for turning "all expanded" into an explicit set. */
+export function allGroupIds(groups: readonly GroupNode[] | null): string[] {
+	const ids: string[] = [];
+	const visit = (nodes: readonly GroupNode[]) => {
+		for (const node of nodes) {
+			ids.push(node.id);
+			if (node.children) visit(node.children);
+		}
+	};
+	if (groups) visit(groups);
+	return ids;
+}
+
+export function toggleExpanded(expanded: ExpandedState, groupId: string): ExpandedState {
+	const toggled = new Set(expanded.toggled);
+	if (toggled.has(groupId)) toggled.delete(groupId);
+	else toggled.add(groupId);
+	return { all: expanded.all, toggled };
+}
+
+/** Every row in display order (all groups open), for export. */
+export function displayOrder(rows: readonly number[], groups: readonly GroupNode[] | null): number[] {
+	if (!groups) return rows.slice();
+	const order: number[] = [];
+	const visit = (nodes: readonly GroupNode[]) => {
+		for (const node of nodes) {
+			if (node.children) visit(node.children);
+			else for (const row of node.rows) order.push(row);
+		}
+	};
+	visit(groups);
+	return order;
+}
+
+export function pageCount(total: number, pageSize: number): number {
+	return Math.max(1, Math.ceil(total / pageSize));
+}
+
+/** The page index actually shown: a stored page past the end shows the last page. */
+export function shownPageIndex(total: number, pagination: Pagination): number {
+	return Math.min(Math.max(0, pagination.pageIndex), pageCount(total, pagination.pageSize) - 1);
+}
+
+export function pageEntries(flat: FlatRows, pagination: Pagination): readonly number[] {
+	const page = shownPageIndex(flat.entries.length, pagination);
+	const start = page * pagination.pageSize;
+	return flat.entries.slice(start, start + pagination.pageSize);
+}

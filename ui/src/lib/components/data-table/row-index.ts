@@ -1,0 +1,100 @@
+import { readValue } from './columns';
+import { displayText, displayValues } from './display';
+import type { DataTableColumn } from './types';
+
+export type SortKey = string | number | null;
+
+/**
+ * Read-only view of the page's rows with per-column caches, built lazily and once per
+ * set of rows. Every interaction works on row indices into `rows`; records are never copied.
+ */
+export class RowIndex<T> {
+	readonly rows: readonly T[];
+	readonly ids: readonly string[];
+	private readonly columns: ReadonlyMap<string, DataTableColumn<T>>;
+	private readonly positions = new Map<string, number>();
+	private readonly lowerTexts = new Map<string, string[]>();
+	private readonly valueLists = new Map<string, string[][]>();
+	private readonly sortKeys = new Map<string, SortKey[]>();
+	private readonly groupKeys = new Map<string, string[]>();
+	private readonly times = new Map<string, number[]>();
+
+	constructor(
+		rows: readonly T[],
+		columns: readonly DataTableColumn<T>[],
+		getRowId: (record: T, index: number) => string
+	) {
+		this.rows = rows;
+		this.columns = new Map(columns.map((column) => [column.id, column]));
+		this.ids = rows.map((record, index) => getRowId(record, index));
+		this.ids.forEach((id, index) => this.positions.set(id, index));
+	}
+
+	get size(): number {
+		return this.rows.length;
+	}
+
+	column(id: string): DataTableColumn<T> | undefined {
+		return this.columns.get(id);
+	}
+
+	positionOf(id: string): number | undefined {
+		return this.positions.get(id);
+	}
+
+	value(columnId: string, row: number): unknown {
+		const column = this.columns.get(columnId);
+		return column ? readValue(column, this.rows[row]) : undefined;
+	}
+
+	/** Lower-cased display text per row, for free-text filters. */
+	lowerText(columnId: string): string[] {
+		return this.cached(this.lowerTexts, columnId, (column, record) =>
+			displayValues(column, record).join(' ').toLowerCase()
+		);
+	}
+
+	/** Display values per row, for value-list filters and their counts. */
+	valueList(columnId: string): string[][] {
+		return this.cached(this.valueLists, columnId, (column, record) => displayValues(column, record));
+	}
+
+	/** Comparable key per row: numbers stay numbers, everything else compares as lower-case text. */
+	sortKey(columnId: string): SortKey[] {
+		return this.cached(this.sortKeys, columnId, (column, record) => {
+			const value = column.sortValue ? column.sortValue(record) : readValue(column, record);
+			if (value === null || value === undefined || value === '') return null;
+			if (typeof value === 'number') return value;
+			return displayText(value).toLowerCase();
+		});
+	}
+
+	/** The group a row falls in when grouped by the column. */
+	groupKey(columnId: string): string[] {
+		return this.cached(this.groupKeys, columnId, (column, record) =>
+			displayValues(column, record).join(', ')
+		);
+	}
+
+	/** Milliseconds since the epoch per row (NaN when the row has no readable date). */
+	time(columnId: string): number[] {
+		return this.cached(this.times, columnId, (column, record) => {
+			const value = readValue(column, record);
+			return typeof value === 'string' || typeof value === 'number' ? new Date(value).getTime() : NaN;
+		});
+	}
+
+	private cached<V>(
+		cache: Map<string, V[]>,
+		columnId: string,
+		compute: (column: DataTableColumn<T>, record: T) => V
+	): V[] {
+		let values = cache.get(columnId);
+		if (!values) {
+			const column = this.columns.get(columnId);
+			values = column ? this.rows.map((record) => compute(column, record)) : [];
+			cache.set(columnId, values);
+		}
+		return values;
+	}
+}
