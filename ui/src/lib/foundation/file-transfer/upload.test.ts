@@ -214,10 +214,14 @@ describe('single-request upload', () => {
 		);
 	});
 
-	test('desktop network failure and cancellation', async () => {
+	test('desktop network failure and cancellation stop the pulsing bar', async () => {
 		const controller = new AbortController();
 		const failing = fakeDeps('desktop', () => Promise.reject(new TypeError('Load failed')), () => okXhr);
-		await expect(uploadFile(new File(['x'], 'a.pdf'), target, {}, failing.deps)).rejects.toThrow('Network error during upload');
+		const record = createTransferProgress();
+		await expect(uploadFile(new File(['x'], 'a.pdf'), target, { progress: record }, failing.deps)).rejects.toThrow(
+			'Network error during upload'
+		);
+		expect(record.progress).toBe(0);
 		const cancelled = fakeDeps(
 			'desktop',
 			() => {

@@ -1,4 +1,4 @@
-import { MULTIPART_THRESHOLD } from './constants';
+import { MULTIPART_THRESHOLD, PROGRESS_UNKNOWN } from './constants';
 import { contentTypeOf } from './content-type';
 import { defaultDeps } from './deps';
 import { uploadMultipart } from './multipart';
@@ -40,6 +40,8 @@ export async function uploadFile(
 		return reference;
 	} catch (error) {
 		record.error = error instanceof Error ? error.message : String(error);
+		// A failed transfer is no longer running: the pulsing bar must not outlive it.
+		if (record.progress === PROGRESS_UNKNOWN) record.progress = 0;
 		throw error;
 	}
 }
