@@ -3,6 +3,7 @@
 import * as transfer from '../../../ui/src/lib/foundation/file-transfer/index';
 import { sendParts, type PresignedPart } from '../../../ui/src/lib/foundation/file-transfer/multipart';
 import { defaultDeps } from '../../../ui/src/lib/foundation/file-transfer/deps';
+import { apiFetch } from '../../../ui/src/lib/foundation/api/index';
 import type { FileReference, TransferProgress, UploadTarget } from '../../../ui/src/lib/foundation/file-transfer/index';
 
 interface Run {
@@ -29,8 +30,12 @@ export interface RunSnapshot {
 }
 
 const runs = new Map<string, Run>();
+/** Files made in the page by `generate`, by the input id they stand in for. */
+const generated = new Map<string, File>();
 
 function chosenFile(inputId: string): File {
+	const made = generated.get(inputId);
+	if (made) return made;
 	const input = document.getElementById(inputId) as HTMLInputElement | null;
 	const file = input?.files?.[0];
 	if (!file) throw new Error(`no file chosen in #${inputId}`);
@@ -44,8 +49,34 @@ function sample(run: Run): void {
 	if (!run.done) requestAnimationFrame(() => sample(run));
 }
 
+async function sha256Hex(bytes: ArrayBuffer): Promise<string> {
+	const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+	return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+/** A file of random bytes made in the page, for hosts where no file can be chosen by a test. */
+function randomFile(name: string, size: number): File {
+	const bytes = new Uint8Array(size);
+	for (let offset = 0; offset < size; offset += 65_536) {
+		crypto.getRandomValues(bytes.subarray(offset, Math.min(offset + 65_536, size)));
+	}
+	return new File([bytes], name);
+}
+
+
 const harness = {
 	transfer,
+	/** Makes a file in the page under `inputId`, usable like a chosen one; returns its SHA-256. */
+	async generate(inputId: string, name: string, size: number): Promise<string> {
+		const file = randomFile(name, size);
+		generated.set(inputId, file);
+		return sha256Hex(await file.arrayBuffer());
+	},
+	/** Reads a backend path through the API client and returns the SHA-256 of its bytes. */
+	async fetchDigest(path: string): Promise<{ status: number; sha256: string }> {
+		const response = await apiFetch(path);
+		return { status: response.status, sha256: await sha256Hex(await response.arrayBuffer()) };
+	},
 	upload(id: string, target: UploadTarget, inputId = 'file'): void {
 		const run: Run = {
 			record: transfer.createTransferProgress(),
