@@ -1,0 +1,87 @@
+#pragma once
+// The running shell: the GTK application, its web context and its facilities.
+#include "bridge.hpp"
+#include "config.hpp"
+#include "gobject_ptr.hpp"
+#include "http_facility.hpp"
+#include "notifier.hpp"
+#include "tray.hpp"
+#include "window_state.hpp"
+#include "windows.hpp"
+
+#include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+#include <webkit2/webkit2.h>
+
+namespace ostrel {
+
+struct LaunchOptions {
+    bool automation = false;
+    std::vector<std::string> args; // as handed to the process, for restart
+};
+
+class Shell {
+  public:
+    Shell(Config config, LaunchOptions launch);
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Runs the event loop; returns the process exit status.
+    int run();
+
+    const Config& config() const { return config_; }
+    bool automation() const { return launch_.automation; }
+    GtkApplication* application() const { return app_.get(); }
+    WebKitWebContext* web_context() const { return context_.get(); }
+    Windows& windows() { return windows_; }
+    HttpFacility& http() { return http_; }
+    Notifier& notifier() { return notifier_; }
+    WindowStateKeeper& window_state() { return window_state_; }
+    Bridge& bridge() { return bridge_; }
+    const std::optional<std::vector<std::string>>& current_deep_links() const {
+        return deep_links_;
+    }
+
+    // Sends an event to every window, or to the window labelled `target`.
+    void emit(const std::string& event, const nlohmann::json& payload,
+              const std::string& target = {});
+    void show_main();
+    void hide_main();
+    void quit(int status);
+    void restart();
+    bool restart_requested() const { return restart_requested_; }
+
+  private:
+    void install_facilities();
+    void setup();
+    void create_main_window();
+    void on_command_line(GApplicationCommandLine* cmdline);
+    void second_instance(const std::vector<std::string>& args);
+    void examine_deep_links(const std::vector<std::string>& args);
+    void connect_automation();
+
+    static void on_startup(GApplication*, gpointer self);
+    static int on_command_line_cb(GApplication*, GApplicationCommandLine*, gpointer self);
+    static void on_shutdown(GApplication*, gpointer self);
+
+    Config config_;
+    LaunchOptions launch_;
+    GObjectPtr<GtkApplication> app_;
+    GObjectPtr<WebKitWebContext> context_;
+    HttpFacility http_;
+    WindowStateKeeper window_state_;
+    Notifier notifier_;
+    Windows windows_;
+    Bridge bridge_;
+    Tray tray_;
+    std::optional<std::vector<std::string>> deep_links_;
+    int exit_status_ = 0;
+    bool restart_requested_ = false;
+    bool started_ = false;
+};
+
+} // namespace ostrel

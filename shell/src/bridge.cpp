@@ -1,0 +1,125 @@
+#include "bridge.hpp"
+
+#include "app.hpp"
+#include "asset_resolve.hpp"
+#include "rules.hpp"
+
+#include <libsoup/soup.h>
+
+namespace ostrel {
+
+namespace {
+
+BytesPtr read_request_body(WebKitURISchemeRequest* request) {
+    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream)
+        return nullptr;
+    GByteArray* buffer = g_byte_array_new();
+    guint8 chunk[64 * 1024];
+    for (;;) {
+        const gssize n = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
+        if (n <= 0)
+            break;
+        g_byte_array_append(buffer, chunk, static_cast<guint>(n));
+    }
+    return BytesPtr(g_byte_array_free_to_bytes(buffer));
+}
+
+nlohmann::json read_args(WebKitURISchemeRequest* request) {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* raw = headers ? soup_message_headers_get_one(headers, "X-Ostrel-Args") : nullptr;
+    if (!raw)
+        return nlohmann::json::object();
+    GCharPtr decoded(g_uri_unescape_string(raw, nullptr));
+    if (!decoded)
+        return nlohmann::json::object();
+    auto args = nlohmann::json::parse(decoded.get(), nullptr, false);
+    return args.is_discarded() ? nlohmann::json::object() : args;
+}
+
+} // namespace
+
+Call::Call(WebKitURISchemeRequest* request, std::string command, std::string label,
+           nlohmann::json args, BytesPtr body)
+    : request_(ref_object(request)), command_(std::move(command)), label_(std::move(label)),
+      args_(std::move(args)), body_(std::move(body)) {}
+
+Call::~Call() {
+    if (!answered_)
+        fail("command ended without a reply: " + command_);
+}
+
+void Call::ok(const nlohmann::json& result) {
+    const std::string text = result.dump();
+    finish(g_bytes_new(text.data(), text.size()), "application/json", 200);
+}
+
+void Call::ok_bytes(GBytes* bytes) {
+    finish(bytes, "application/octet-stream", 200);
+}
+
+void Call::fail(const std::string& message) {
+    finish(g_bytes_new(message.data(), message.size()), "text/plain; charset=utf-8", 400);
+}
+
+void Call::finish(GBytes* bytes, const char* content_type, int status) {
+    BytesPtr owned(bytes);
+    if (answered_)
+        return;
+    answered_ = true;
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response, content_type);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", content_type);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response, headers); // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request_.get(), response);
+    g_object_unref(response);
+}
+
+void Bridge::add(const std::string& name, CommandHandler handler) {
+    commands_[name] = std::move(handler);
+}
+
+void Bridge::register_commands() {
+    add_app_commands();
+    add_window_commands();
+    add_http_commands();
+    add_misc_commands();
+}
+
+bool Bridge::allowed(WebKitURISchemeRequest* request, ShellWindow* caller) const {
+    if (!caller || !window_label_allowed(caller->label))
+        return false;
+    const char* page = webkit_web_view_get_uri(caller->view);
+    if (!page || !is_app_origin_url(page))
+        return false;
+    // Frames of other origins inside an app page announce themselves here.
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    return !origin || std::string_view(origin) == kAppOrigin;
+}
+
+void Bridge::handle(WebKitURISchemeRequest* request, const std::string& path) {
+    const std::string command = percent_decode(path.substr(std::string(kInvokePrefix).size()));
+    ShellWindow* caller =
+        shell_.windows().find_by_view(webkit_uri_scheme_request_get_web_view(request));
+    auto handler = commands_.find(command);
+    const bool is_post = g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0;
+    if (!is_post || handler == commands_.end() || !allowed(request, caller)) {
+        Call(request, command, {}, nullptr, nullptr).fail("command not allowed: " + command);
+        return;
+    }
+    auto call = std::make_shared<Call>(request, command, caller->label, read_args(request),
+                                       read_request_body(request));
+    try {
+        handler->second(call);
+    } catch (const std::exception& e) {
+        call->fail(e.what());
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,113 @@
+#include "bridge_script.hpp"
+
+#include "rules.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+
+namespace {
+
+// Commands travel as POST requests to the app's own scheme: JSON arguments in a
+// header, bytes as the raw request body, and bytes back as the raw response, so
+// nothing is ever encoded as text on the way.
+constexpr const char* kBridgeSource = R"JS(
+(() => {
+  if (window.__OSTREL__) return;
+  const base = 'ostrel-app://localhost/__ostrel__/invoke/';
+  const listeners = new Map();
+  let nextListener = 1;
+
+  async function invoke(command, args, body) {
+    const init = {
+      method: 'POST',
+      headers: { 'X-Ostrel-Args': encodeURIComponent(JSON.stringify(args ?? {})) },
+      cache: 'no-store'
+    };
+    if (body !== undefined && body !== null) {
+      init.body = body instanceof Uint8Array ? body : new Uint8Array(body);
+    }
+    const response = await fetch(base + encodeURIComponent(command), init);
+    if (!response.ok) throw new Error(await response.text());
+    const type = response.headers.get('Content-Type') || '';
+    if (type.startsWith('application/octet-stream')) {
+      return new Uint8Array(await response.arrayBuffer());
+    }
+    const text = await response.text();
+    return text ? JSON.parse(text) : null;
+  }
+
+  function dispatch(event, payload) {
+    const handlers = listeners.get(event);
+    if (!handlers) return;
+    for (const [id, handler] of [...handlers]) {
+      try {
+        handler({ event, id, payload });
+      } catch (error) {
+        console.error('[Shell bridge]', error);
+      }
+    }
+  }
+
+  async function listen(event, handler) {
+    const id = nextListener++;
+    if (!listeners.has(event)) listeners.set(event, new Map());
+    listeners.get(event).set(id, handler);
+    return id;
+  }
+
+  async function unlisten(event, id) {
+    listeners.get(event)?.delete(id);
+  }
+
+  function emit(event, payload, target) {
+    return invoke('event.emit', { event, payload: payload ?? null, target: target ?? null });
+  }
+
+  Object.defineProperty(window, '__OSTREL_INTERNALS__', {
+    value: Object.freeze({ invoke, dispatch }),
+    enumerable: false
+  });
+  Object.defineProperty(window, '__OSTREL__', {
+    value: Object.freeze({
+      invoke, listen, unlisten, emit,
+      config: Object.freeze(__CONFIG__),
+      windowLabel: __LABEL__
+    }),
+    enumerable: false
+  });
+})();
+)JS";
+
+std::string replace_once(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+void add_bridge_script(WebKitUserContentManager* content, const Config& config,
+                       const std::string& window_label) {
+    const nlohmann::json cfg = {
+        {"appName", config.app_name},
+        {"version", config.version},
+        {"identifier", config.app_id},
+        {"backendUrl", config.backend_url},
+        {"deepLinkScheme", config.deep_link_scheme},
+        {"productSite", config.product_site},
+        {"supportEmail", config.support_email},
+    };
+    std::string source = replace_once(kBridgeSource, "__CONFIG__", cfg.dump());
+    source = replace_once(source, "__LABEL__", nlohmann::json(window_label).dump());
+    const std::string origin_pattern = std::string(kAppOrigin) + "/*";
+    const char* allow[] = {origin_pattern.c_str(), nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+} // namespace ostrel

@@ -1,0 +1,364 @@
+#include "http_facility.hpp"
+
+#include "body_chunk.hpp"
+#include "rules.hpp"
+
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace ostrel {
+
+namespace {
+
+// Large chunks keep the number of bridge round trips small on big bodies.
+constexpr std::size_t kChunkCapacity = 4 * 1024 * 1024;
+constexpr unsigned kDefaultMaxRedirections = 20;
+constexpr const char* kCancelled = "Request cancelled";
+
+bool is_redirect(unsigned status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool valid_header(const std::string& name, const std::string& value) {
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (c <= ' ' || c == ':' || c == 127)
+            return false;
+    return value.find_first_of("\r\n") == std::string::npos;
+}
+
+std::string origin_of(const std::string& url) {
+    GUri* uri = g_uri_parse(url.c_str(), GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
+    if (!uri)
+        return {};
+    std::string origin = std::string(g_uri_get_scheme(uri)) + "://" +
+                         (g_uri_get_host(uri) ? g_uri_get_host(uri) : "") + ":" +
+                         std::to_string(g_uri_get_port(uri));
+    g_uri_unref(uri);
+    return origin;
+}
+
+void make_private_file(const std::string& path) {
+    const int fd = g_open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        close(fd);
+    g_chmod(path.c_str(), 0600);
+}
+
+void on_cookies_changed(SoupCookieJar*, SoupCookie*, SoupCookie*, gpointer path) {
+    // The jar rewrites its file on some changes; keep it private to the user.
+    g_chmod(static_cast<const char*>(path), 0600);
+}
+
+} // namespace
+
+struct HttpFacility::Request {
+    FetchSpec spec;
+    GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+    bool sending = false;
+};
+
+struct HttpFacility::Body {
+    GObjectPtr<GInputStream> stream;
+    GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+    std::unique_ptr<ChunkBuffer> buffer;
+    bool ended = false;
+    bool reading = false;
+};
+
+// One send, possibly over several redirects.
+struct Exchange {
+    HttpFacility* http;
+    std::uint32_t request_id;
+    std::shared_ptr<HttpFacility::Request> request;
+    HttpFacility::SendDone done;
+    unsigned redirects = 0;
+    GObjectPtr<SoupMessage> message;
+    guint timer = 0;
+    bool timed_out = false;
+
+    static void start(std::unique_ptr<Exchange> ex);
+    static void on_sent(GObject* source, GAsyncResult* result, gpointer data);
+    static gboolean on_timeout(gpointer data);
+    // Prepares the next hop; false when the location is unusable.
+    bool follow(const std::string& location, unsigned status);
+    void fail(const std::string& message);
+    void succeed(GInputStream* stream);
+};
+
+struct BodyRead {
+    HttpFacility* http;
+    std::uint32_t body_id;
+    std::shared_ptr<HttpFacility::Body> body;
+    HttpFacility::ReadDone done;
+
+    static void on_read(GObject* source, GAsyncResult* result, gpointer data);
+    void drain_available();
+};
+
+HttpFacility::HttpFacility() = default;
+
+HttpFacility::~HttpFacility() {
+    if (session_)
+        soup_session_abort(session_.get());
+}
+
+void HttpFacility::install(const std::string& data_dir, std::string backend_url) {
+    backend_url_ = std::move(backend_url);
+    g_mkdir_with_parents(data_dir.c_str(), 0700);
+    cookie_path_ = data_dir + "/cookies.txt";
+    make_private_file(cookie_path_);
+    session_.reset(soup_session_new());
+    SoupCookieJar* jar = soup_cookie_jar_text_new(cookie_path_.c_str(), FALSE);
+    soup_cookie_jar_set_accept_policy(jar, SOUP_COOKIE_JAR_ACCEPT_ALWAYS);
+    g_signal_connect(jar, "changed", G_CALLBACK(on_cookies_changed),
+                     const_cast<char*>(cookie_path_.c_str()));
+    soup_session_add_feature(session_.get(), SOUP_SESSION_FEATURE(jar));
+    g_object_unref(jar);
+}
+
+std::uint32_t HttpFacility::open(FetchSpec spec) {
+    if (!url_in_http_scope(spec.url, backend_url_))
+        throw std::runtime_error("url not allowed on the configured scope: " + spec.url);
+    for (const auto& [name, value] : spec.headers)
+        if (!valid_header(name, value))
+            throw std::runtime_error("invalid header: " + name);
+    auto request = std::make_shared<Request>();
+    request->spec = std::move(spec);
+    const std::uint32_t id = next_id_++;
+    requests_[id] = std::move(request);
+    return id;
+}
+
+void HttpFacility::send(std::uint32_t request_id, SendDone done) {
+    auto it = requests_.find(request_id);
+    if (it == requests_.end() || it->second->sending) {
+        done({std::nullopt, "unknown request id"});
+        return;
+    }
+    it->second->sending = true;
+    auto ex = std::make_unique<Exchange>();
+    ex->http = this;
+    ex->request_id = request_id;
+    ex->request = it->second;
+    ex->done = std::move(done);
+    Exchange::start(std::move(ex));
+}
+
+void Exchange::start(std::unique_ptr<Exchange> ex) {
+    const FetchSpec& spec = ex->request->spec;
+    ex->message.reset(soup_message_new(spec.method.c_str(), spec.url.c_str()));
+    if (!ex->message) {
+        ex->fail("invalid url: " + spec.url);
+        return;
+    }
+    SoupMessage* msg = ex->message.get();
+    SoupMessageHeaders* headers = soup_message_get_request_headers(msg);
+    for (const auto& [name, value] : spec.headers)
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    if (spec.body && g_bytes_get_size(spec.body.get()) > 0)
+        soup_message_set_request_body_from_bytes(msg, nullptr, spec.body.get());
+    // Redirects are followed here, to honour the caller's maximum.
+    soup_message_add_flags(msg, SOUP_MESSAGE_NO_REDIRECT);
+    if (spec.connect_timeout_ms && ex->timer == 0)
+        ex->timer = g_timeout_add(*spec.connect_timeout_ms, on_timeout, ex.get());
+    SoupSession* session = ex->http->session_.get();
+    GCancellable* cancellable = ex->request->cancellable.get();
+    soup_session_send_async(session, msg, G_PRIORITY_DEFAULT, cancellable, on_sent, ex.release());
+}
+
+gboolean Exchange::on_timeout(gpointer data) {
+    auto* ex = static_cast<Exchange*>(data);
+    ex->timer = 0;
+    ex->timed_out = true;
+    g_cancellable_cancel(ex->request->cancellable.get());
+    return G_SOURCE_REMOVE;
+}
+
+void Exchange::on_sent(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Exchange> ex(static_cast<Exchange*>(data));
+    GError* raw_error = nullptr;
+    GObjectPtr<GInputStream> stream(
+        soup_session_send_finish(SOUP_SESSION(source), result, &raw_error));
+    ErrorPtr error(raw_error);
+    if (!stream) {
+        if (ex->timed_out)
+            ex->fail("connection timed out: " + ex->request->spec.url);
+        else if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            ex->fail(kCancelled);
+        else
+            ex->fail(error ? error->message : "request failed");
+        return;
+    }
+    const unsigned status = soup_message_get_status(ex->message.get());
+    const char* location = soup_message_headers_get_one(
+        soup_message_get_response_headers(ex->message.get()), "Location");
+    const unsigned max = ex->request->spec.max_redirections.value_or(kDefaultMaxRedirections);
+    if (is_redirect(status) && location && ex->redirects < max) {
+        if (ex->follow(location, status)) {
+            g_input_stream_close(stream.get(), nullptr, nullptr);
+            start(std::move(ex));
+            return;
+        }
+    }
+    if (ex->timer) {
+        g_source_remove(ex->timer);
+        ex->timer = 0;
+    }
+    ex->succeed(stream.get());
+}
+
+bool Exchange::follow(const std::string& location, unsigned status) {
+    FetchSpec& spec = request->spec;
+    GCharPtr base(g_uri_to_string(soup_message_get_uri(message.get())));
+    GUri* next = g_uri_parse_relative(soup_message_get_uri(message.get()), location.c_str(),
+                                      GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
+    if (!next)
+        return false;
+    GCharPtr next_text(g_uri_to_string(next));
+    g_uri_unref(next);
+    // A redirect to another origin never carries the caller's credentials along.
+    if (origin_of(next_text.get()) != origin_of(base.get()))
+        std::erase_if(spec.headers, [](const auto& h) {
+            return g_ascii_strcasecmp(h.first.c_str(), "Authorization") == 0;
+        });
+    const bool to_get = (status == 303 && spec.method != "HEAD") ||
+                        ((status == 301 || status == 302) && spec.method == "POST");
+    if (to_get) {
+        spec.method = "GET";
+        spec.body.reset();
+        std::erase_if(spec.headers, [](const auto& h) {
+            return g_ascii_strcasecmp(h.first.c_str(), "Content-Type") == 0 ||
+                   g_ascii_strcasecmp(h.first.c_str(), "Content-Length") == 0;
+        });
+    }
+    spec.url = next_text.get();
+    ++redirects;
+    return true;
+}
+
+void Exchange::fail(const std::string& message_text) {
+    if (timer)
+        g_source_remove(timer);
+    timer = 0;
+    http->requests_.erase(request_id);
+    done({std::nullopt, message_text});
+}
+
+void Exchange::succeed(GInputStream* stream) {
+    SoupMessage* msg = message.get();
+    FetchResponse r;
+    r.status = soup_message_get_status(msg);
+    r.status_text = soup_message_get_reason_phrase(msg) ? soup_message_get_reason_phrase(msg) : "";
+    GCharPtr url(g_uri_to_string(soup_message_get_uri(msg)));
+    r.url = url.get();
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, soup_message_get_response_headers(msg));
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&iter, &name, &value))
+        r.headers.emplace_back(name, value);
+
+    auto body = std::make_shared<HttpFacility::Body>();
+    body->stream = ref_object(stream);
+    body->ended = status_has_no_body(r.status) || request->spec.method == "HEAD";
+    if (body->ended)
+        g_input_stream_close(stream, nullptr, nullptr);
+    r.body_id = http->next_id_++;
+    http->bodies_[r.body_id] = std::move(body);
+    http->requests_.erase(request_id);
+    done({std::move(r), {}});
+}
+
+void HttpFacility::read_body(std::uint32_t body_id, ReadDone done) {
+    auto it = bodies_.find(body_id);
+    if (it == bodies_.end()) {
+        done({std::nullopt, "unknown body id"});
+        return;
+    }
+    auto body = it->second;
+    if (body->ended) {
+        bodies_.erase(it);
+        done({BytesPtr(ChunkBuffer::end_marker()), {}});
+        return;
+    }
+    if (body->reading) {
+        done({std::nullopt, "a read of this body is already running"});
+        return;
+    }
+    body->reading = true;
+    if (!body->buffer)
+        body->buffer = std::make_unique<ChunkBuffer>(kChunkCapacity);
+    auto read = std::make_unique<BodyRead>(BodyRead{this, body_id, body, std::move(done)});
+    ChunkBuffer& buf = *body->buffer;
+    g_input_stream_read_async(body->stream.get(), buf.free_space(), buf.free_size(),
+                              G_PRIORITY_DEFAULT, body->cancellable.get(), BodyRead::on_read,
+                              read.release());
+}
+
+void BodyRead::on_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+    GError* raw_error = nullptr;
+    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw_error);
+    ErrorPtr error(raw_error);
+    read->body->reading = false;
+    if (n < 0) {
+        read->http->bodies_.erase(read->body_id);
+        const bool cancelled = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        read->done({std::nullopt, cancelled ? kCancelled : error->message});
+        return;
+    }
+    if (n == 0) {
+        read->http->bodies_.erase(read->body_id);
+        read->done({BytesPtr(ChunkBuffer::end_marker()), {}});
+        return;
+    }
+    read->body->buffer->commit(static_cast<std::size_t>(n));
+    read->drain_available();
+    read->done({BytesPtr(read->body->buffer->finish_data()), {}});
+}
+
+// Takes whatever else has already arrived without waiting, so a fast body
+// travels in few large chunks while a slow one is still delivered promptly.
+void BodyRead::drain_available() {
+    GInputStream* stream = body->stream.get();
+    if (!G_IS_POLLABLE_INPUT_STREAM(stream) ||
+        !g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream)))
+        return;
+    ChunkBuffer& buf = *body->buffer;
+    while (buf.free_size() > 0) {
+        const gssize n = g_pollable_input_stream_read_nonblocking(
+            G_POLLABLE_INPUT_STREAM(stream), buf.free_space(), buf.free_size(), nullptr, nullptr);
+        if (n == 0)
+            body->ended = true;
+        if (n <= 0)
+            return;
+        buf.commit(static_cast<std::size_t>(n));
+    }
+}
+
+void HttpFacility::cancel(std::uint32_t request_id) {
+    auto it = requests_.find(request_id);
+    if (it == requests_.end())
+        return;
+    g_cancellable_cancel(it->second->cancellable.get());
+    if (!it->second->sending)
+        requests_.erase(it);
+}
+
+void HttpFacility::cancel_body(std::uint32_t body_id) {
+    auto it = bodies_.find(body_id);
+    if (it == bodies_.end())
+        return;
+    auto body = it->second;
+    bodies_.erase(it);
+    if (body->reading)
+        g_cancellable_cancel(body->cancellable.get());
+    else
+        g_input_stream_close(body->stream.get(), nullptr, nullptr);
+}
+
+} // namespace ostrel

@@ -1,0 +1,79 @@
+#pragma once
+// HTTP requests on behalf of the UI: one libsoup session with a persistent cookie
+// jar, so the backend's session cookie survives restarts. Requests are opened, sent
+// and their bodies read chunk by chunk, each step a separate command.
+#include "gobject_ptr.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <libsoup/soup.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct FetchSpec {
+    std::string method = "GET";
+    std::string url;
+    HeaderList headers;
+    BytesPtr body;
+    std::optional<unsigned> max_redirections;
+    std::optional<unsigned> connect_timeout_ms;
+};
+
+struct FetchResponse {
+    unsigned status = 0;
+    std::string status_text;
+    std::string url;
+    HeaderList headers;
+    std::uint32_t body_id = 0;
+};
+
+template <typename T> struct Outcome {
+    std::optional<T> value;
+    std::string error;
+};
+
+class HttpFacility {
+  public:
+    using SendDone = std::function<void(Outcome<FetchResponse>)>;
+    // The bytes are the chunk with its flag byte appended.
+    using ReadDone = std::function<void(Outcome<BytesPtr>)>;
+
+    HttpFacility();
+    ~HttpFacility();
+    HttpFacility(const HttpFacility&) = delete;
+    HttpFacility& operator=(const HttpFacility&) = delete;
+
+    // Opens the session and its cookie jar file (mode 0600) under `data_dir`.
+    void install(const std::string& data_dir, std::string backend_url);
+
+    // Throws std::runtime_error with the scope message for a URL outside the scope.
+    std::uint32_t open(FetchSpec spec);
+    void send(std::uint32_t request_id, SendDone done);
+    void read_body(std::uint32_t body_id, ReadDone done);
+    void cancel(std::uint32_t request_id);
+    void cancel_body(std::uint32_t body_id);
+
+    struct Request;
+    struct Body;
+
+  private:
+    friend struct Exchange;
+    friend struct BodyRead;
+
+    GObjectPtr<SoupSession> session_;
+    std::string backend_url_;
+    std::string cookie_path_;
+    std::uint32_t next_id_ = 1;
+    std::map<std::uint32_t, std::shared_ptr<Request>> requests_;
+    std::map<std::uint32_t, std::shared_ptr<Body>> bodies_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,31 @@
+#pragma once
+// The tray icon and its menu. The indicator library is loaded at run time, so a
+// desktop without it (or without a tray host) still runs the application.
+#include <functional>
+#include <gtk/gtk.h>
+#include <string>
+
+namespace ostrel {
+
+struct TrayActions {
+    std::function<void()> show;
+    std::function<void()> hide;
+    std::function<void()> quit;
+};
+
+class Tray {
+  public:
+    ~Tray();
+    // False when the indicator library is unavailable; the menu exists regardless.
+    bool build(const std::string& id, const std::string& icon_dir, TrayActions actions);
+    // Runs a menu item by its id ("show", "hide", "quit"); other ids do nothing.
+    void activate(const std::string& item_id);
+
+  private:
+    GtkWidget* menu_ = nullptr;
+    void* library_ = nullptr;
+    GObject* indicator_ = nullptr;
+    TrayActions actions_;
+};
+
+} // namespace ostrel
