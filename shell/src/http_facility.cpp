@@ -262,13 +262,15 @@ void Exchange::succeed(GInputStream* stream) {
     while (soup_message_headers_iter_next(&iter, &name, &value))
         r.headers.emplace_back(name, value);
 
-    auto body = std::make_shared<HttpFacility::Body>();
-    body->stream = ref_object(stream);
-    body->ended = status_has_no_body(r.status) || request->spec.method == "HEAD";
-    if (body->ended)
-        g_input_stream_close(stream, nullptr, nullptr);
     r.body_id = http->next_id_++;
-    http->bodies_[r.body_id] = std::move(body);
+    // Bodyless replies are never read, so nothing is kept for them.
+    if (status_has_no_body(r.status) || request->spec.method == "HEAD") {
+        g_input_stream_close(stream, nullptr, nullptr);
+    } else {
+        auto body = std::make_shared<HttpFacility::Body>();
+        body->stream = ref_object(stream);
+        http->bodies_[r.body_id] = std::move(body);
+    }
     http->requests_.erase(request_id);
     done({std::move(r), {}});
 }

@@ -36,6 +36,10 @@
  * - environmentFor(options) / shellEnv(...parts): the environment a shell gets (LANG defaults to
  *   C.UTF-8; the accessibility bus is off; DISPLAY, bus and XDG come only from the parts).
  * - waitFor(check, timeoutMs?, intervalMs?), freePort(), sleep(ms), killGroup(proc).
+ * - startTestServer(routes): a loopback node HTTP server (`url`, `port`, `requests`, `close()`),
+ *   routes by exact path: `(req, res, body) => void`.
+ * - shellFetchSource: page-side source of `shellFetch(url, init)`, a complete request through
+ *   the HTTP facility returning {status, statusText, url, headers, reads, body: number[]}.
  * - repoRoot, shellBinary, appId.
  */
 export { startDesktop, type Desktop } from './desktop';
@@ -52,3 +56,5 @@ export {
 } from './shell';
 export { Driver, Session, WebDriverError, type Element } from './webdriver';
 export { waitFor, freePort, sleep, killGroup } from './util';
+export { startTestServer, type TestServer, type Route } from './http-server';
+export { shellFetchSource } from './shell-fetch';

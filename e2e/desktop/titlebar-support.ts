@@ -1,0 +1,94 @@
+// What the title-bar tests share: a shell started with its title bar up, key presses, the tab
+// strip as the user sees it, other windows, and real pointer input on the X display.
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import { startDrivenShell, waitFor, type DrivenShell, type Session, type ShellOptions } from './lib';
+
+const run = promisify(execFile);
+
+export const CONTROL = '\uE009';
+export const F11 = '\uE03B';
+
+/** Starts the shell and waits until the title bar has restored or created its tabs. */
+export async function startWithTitleBar(options: ShellOptions): Promise<DrivenShell> {
+	const shell = await startDrivenShell(options);
+	await waitForTitleBar(shell.session);
+	return shell;
+}
+
+export async function waitForTitleBar(session: Session): Promise<void> {
+	await waitFor(
+		() => session.executeScript<boolean>('return document.querySelectorAll("[data-titlebar] [role=tab]").length > 0;'),
+		20_000
+	);
+}
+
+/** Presses the keys together, in order, and releases them in reverse. */
+export async function pressKeys(session: Session, ...keys: string[]): Promise<void> {
+	const down = keys.map((value) => ({ type: 'keyDown', value }));
+	const up = [...keys].reverse().map((value) => ({ type: 'keyUp', value }));
+	await session.driver.request('POST', `/session/${session.id}/actions`, {
+		actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }]
+	});
+	await session.driver.request('DELETE', `/session/${session.id}/actions`);
+}
+
+export interface StripState {
+	titles: string[];
+	active: number;
+	address: string;
+}
+
+/** The tab strip as drawn, and the page's address. */
+export function stripState(session: Session): Promise<StripState> {
+	return session.executeScript<StripState>(`
+		const tabs = [...document.querySelectorAll('[data-titlebar] [role=tab]')];
+		return {
+			titles: tabs.map((tab) => tab.getAttribute('title')),
+			active: tabs.findIndex((tab) => tab.getAttribute('aria-selected') === 'true'),
+			address: location.pathname + location.search
+		};`);
+}
+
+export interface StoredTabs {
+	tabs: { id: string; url: string; title: string }[];
+	activeTabId: string;
+}
+
+export function storedTabs(session: Session): Promise<StoredTabs | null> {
+	return session.executeScript<StoredTabs | null>(
+		'return JSON.parse(localStorage.getItem("ostrel-desktop-tabs") || "null");'
+	);
+}
+
+/** Clicks the element matching `css` through the page, for controls WebDriver finds hard to reach. */
+export function clickInPage(session: Session, css: string): Promise<void> {
+	return session.executeScript<void>('document.querySelector(arguments[0]).click();', [css]);
+}
+
+export function windowHandles(session: Session): Promise<string[]> {
+	return session.driver.request<string[]>('GET', `/session/${session.id}/window/handles`);
+}
+
+export async function switchToWindow(session: Session, handle: string): Promise<void> {
+	await session.driver.request('POST', `/session/${session.id}/window`, { handle });
+}
+
+export interface Size {
+	width: number;
+	height: number;
+}
+
+/** Runs xdotool against the test's own X display. */
+export async function xdotool(display: string, ...args: string[]): Promise<string> {
+	const { stdout } = await run('xdotool', args, { env: { ...process.env, DISPLAY: display } });
+	return stdout.trim();
+}
+
+/** The screen position of the shell window's top-left corner. */
+export async function windowOrigin(display: string): Promise<{ x: number; y: number }> {
+	const id = (await xdotool(display, 'search', '--onlyvisible', '--name', '^Ostrel$')).split('\n')[0];
+	const shell = await xdotool(display, 'getwindowgeometry', '--shell', id);
+	const field = (name: string) => Number(/^(\w+)=(\d+)$/m.exec(shell.split('\n').find((l) => l.startsWith(`${name}=`)) ?? '')?.[2]);
+	return { x: field('X'), y: field('Y') };
+}

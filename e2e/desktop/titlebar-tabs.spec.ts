@@ -1,0 +1,71 @@
+import { expect, test } from '@playwright/test';
+import { desktopFixture, freePort, waitFor, type DrivenShell } from './lib';
+import {
+	clickInPage,
+	CONTROL,
+	pressKeys,
+	startWithTitleBar,
+	storedTabs,
+	stripState,
+	type StripState
+} from './titlebar-support';
+
+type Fixture = Awaited<ReturnType<typeof desktopFixture>>;
+
+test.describe('title bar tabs', () => {
+	let fx: Fixture;
+	let shell: DrivenShell | undefined;
+	let env: Record<string, string>;
+
+	test.beforeEach(async () => {
+		fx = await desktopFixture();
+		env = { OSTREL_BACKEND_URL: `http://127.0.0.1:${await freePort()}` };
+	});
+	test.afterEach(async () => {
+		await shell?.close();
+		shell = undefined;
+		await fx.dispose();
+	});
+
+	const strip = () => stripState(shell!.session);
+	const settle = (check: (state: StripState) => boolean) => waitFor(async () => check(await strip()), 10_000);
+
+	test('Ctrl+T opens an active tab at the dashboard and Ctrl+W closes it again', async () => {
+		shell = await startWithTitleBar({ desktop: fx.desktop, profile: fx.profile, env });
+		const first = await strip();
+		expect(first.titles).toHaveLength(1);
+
+		await pressKeys(shell.session, CONTROL, 't');
+		await settle((s) => s.titles.length === 2);
+		const opened = await strip();
+		expect(opened.titles[1]).toBe('Dashboard');
+		expect(opened.active).toBe(1);
+		const stored = await storedTabs(shell.session);
+		expect(stored?.tabs.map((tab) => tab.url)).toEqual([expect.any(String), '/dashboard']);
+		expect(stored?.activeTabId).toBe(stored?.tabs[1].id);
+
+		await pressKeys(shell.session, CONTROL, 'w');
+		await settle((s) => s.titles.length === 1);
+		expect((await strip()).active).toBe(0);
+		expect((await storedTabs(shell.session))?.tabs).toHaveLength(1);
+	});
+
+	test('three tabs survive a restart and the active one is shown again', async () => {
+		shell = await startWithTitleBar({ desktop: fx.desktop, profile: fx.profile, env });
+		await pressKeys(shell.session, CONTROL, 't');
+		await settle((s) => s.titles.length === 2);
+		await clickInPage(shell.session, '[data-titlebar] button[aria-label="New tab"]');
+		await settle((s) => s.titles.length === 3 && s.active === 2);
+		await clickInPage(shell.session, '[data-titlebar] [role=tab]:nth-child(2)');
+		await settle((s) => s.active === 1);
+		const before = await storedTabs(shell.session);
+		await shell.close();
+
+		shell = await startWithTitleBar({ desktop: fx.desktop, profile: fx.profile, env });
+		await settle((s) => s.titles.length === 3);
+		expect(await storedTabs(shell.session)).toEqual(before);
+		const after = await strip();
+		expect(after.active).toBe(1);
+		await waitFor(async () => (await strip()).address.startsWith(before!.tabs[1].url), 10_000);
+	});
+});
