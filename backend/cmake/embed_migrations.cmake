@@ -1,0 +1,11 @@
+# Writes a C++ file holding every migration as (version, name, sql), in file-name order.
+set(body "#include \"core/migrate.hpp\"\nnamespace ostrel::db {\nconst std::vector<Migration>& embedded_migrations() {\n    static const std::vector<Migration> all = {\n")
+foreach(file ${FILES})
+  get_filename_component(name ${file} NAME_WE)
+  string(REGEX MATCH "^[0-9]+" version ${name})
+  math(EXPR version "${version}")
+  file(READ ${file} sql)
+  set(body "${body}        {${version}, \"${name}\", R\"ostrelsql(${sql})ostrelsql\"},\n")
+endforeach()
+set(body "${body}    };\n    return all;\n}\n} // namespace ostrel::db\n")
+file(WRITE ${OUT} "${body}")

@@ -1,0 +1,34 @@
+#include "accounts/rate_limit.hpp"
+
+namespace ostrel {
+
+void RateLimiter::forget_old(std::deque<std::chrono::steady_clock::time_point>& times) {
+    auto cutoff = std::chrono::steady_clock::now() - window_;
+    while (!times.empty() && times.front() < cutoff) {
+        times.pop_front();
+    }
+}
+
+bool RateLimiter::blocked(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto found = failures_.find(key);
+    if (found == failures_.end()) {
+        return false;
+    }
+    forget_old(found->second);
+    return static_cast<int>(found->second.size()) >= limit_;
+}
+
+void RateLimiter::record_failure(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto& times = failures_[key];
+    forget_old(times);
+    times.push_back(std::chrono::steady_clock::now());
+}
+
+void RateLimiter::clear(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    failures_.erase(key);
+}
+
+} // namespace ostrel

@@ -1,0 +1,68 @@
+#include "app.hpp"
+
+#include "accounts/rate_limit.hpp"
+#include "accounts/routes.hpp"
+#include "core/crypto.hpp"
+#include "core/json.hpp"
+#include "core/migrate.hpp"
+#include "core/outbox.hpp"
+#include "core/storage.hpp"
+#include "files/routes.hpp"
+#include "organisations/rights.hpp"
+#include "organisations/routes.hpp"
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace ostrel {
+
+namespace {
+
+// The key that signs storage URLs: from the settings, else made once and kept (0600) in
+// the data directory so that URLs stay valid across restarts.
+std::string load_signing_key(const Config& config) {
+    if (!config.signing_key.empty()) {
+        return config.signing_key;
+    }
+    auto path = config.data_dir / "signing.key";
+    std::ifstream in(path);
+    std::string key;
+    if (in && std::getline(in, key) && key.size() >= 32) {
+        return key;
+    }
+    key = crypto::random_token();
+    {
+        std::ofstream out(path, std::ios::trunc);
+        out << key << "\n";
+    }
+    ::chmod(path.c_str(), 0600);
+    return key;
+}
+
+} // namespace
+
+App::App(Config settings) : config(std::move(settings)) {
+    std::filesystem::create_directories(config.data_dir / "tmp");
+    signing_key = load_signing_key(config);
+    database = std::make_unique<db::Database>(
+        config.database_location(), static_cast<std::size_t>(std::max(1, config.workers)) + 2);
+    db::migrate(*database);
+    database->transaction([](db::Connection& tx) { rights::install_catalogue(tx); });
+    store = std::make_unique<LocalStore>(config.data_dir, config.public_url, signing_key);
+    address_limiter = std::make_unique<RateLimiter>(30, std::chrono::minutes(10));
+    account_limiter = std::make_unique<RateLimiter>(8, std::chrono::minutes(15));
+    if (!config.smtp_relay.empty() && config.command == "serve") {
+        relay = std::make_unique<MailRelay>(*database, config.smtp_relay, config.mail_from);
+    }
+}
+
+App::~App() = default;
+
+void add_all_routes(http::Router& router, App& app) {
+    router.add("GET", "/api/health", [](http::Request&) { return ok(); });
+    accounts::add_routes(router, app);
+    organisations::add_routes(router, app);
+    files::add_routes(router, app);
+}
+
+} // namespace ostrel

@@ -1,0 +1,34 @@
+// What every handler can reach: the settings, the database, the object store and the
+// shared services. One App lives for the whole process.
+#pragma once
+
+#include "core/config.hpp"
+#include "core/db.hpp"
+#include "core/router.hpp"
+
+#include <memory>
+
+namespace ostrel {
+
+class LocalStore;
+class RateLimiter;
+class MailRelay;
+
+struct App {
+    explicit App(Config settings);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Config config;
+    std::unique_ptr<db::Database> database;
+    std::string signing_key;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<RateLimiter> address_limiter; // failed logins per client address
+    std::unique_ptr<RateLimiter> account_limiter; // failed logins per account
+    std::unique_ptr<MailRelay> relay;             // only with an SMTP relay
+};
+
+void add_all_routes(http::Router& router, App& app);
+
+} // namespace ostrel

@@ -1,0 +1,242 @@
+#include "core/config.hpp"
+
+#include <charconv>
+
+namespace ostrel {
+
+namespace {
+
+struct Option {
+    const char* flag;
+    const char* env;
+    const char* value_name;
+    const char* help;
+    std::function<std::string(Config&, const std::string&)> apply; // returns an error or ""
+};
+
+template <class Number>
+std::string parse_number(const std::string& text, Number& out, const char* what) {
+    Number value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        return std::string("invalid ") + what + ": " + text;
+    }
+    out = value;
+    return {};
+}
+
+std::string parse_switch(const std::string& text, bool& out, const char* what) {
+    if (text == "on" || text == "true" || text == "1") {
+        out = true;
+    } else if (text == "off" || text == "false" || text == "0") {
+        out = false;
+    } else {
+        return std::string("invalid ") + what + " (use on or off): " + text;
+    }
+    return {};
+}
+
+std::string parse_listen(Config& config, const std::string& text) {
+    auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        return "invalid listen address (use HOST:PORT): " + text;
+    }
+    config.host = text.substr(0, colon);
+    if (config.host.size() > 2 && config.host.front() == '[' && config.host.back() == ']') {
+        config.host = config.host.substr(1, config.host.size() - 2);
+    }
+    return parse_number(text.substr(colon + 1), config.port, "port");
+}
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> all = {
+        {"--listen", "OSTREL_LISTEN", "HOST:PORT", "address to listen on (default 127.0.0.1:8787)",
+         parse_listen},
+        {"--data-dir", "OSTREL_DATA_DIR", "DIR",
+         "data directory: SQLite file, stored objects, keys (default ./data)",
+         [](Config& c, const std::string& v) {
+             c.data_dir = v;
+             return std::string();
+         }},
+        {"--ui-dir", "OSTREL_UI_DIR", "DIR", "the UI's static build, served on the same origin",
+         [](Config& c, const std::string& v) {
+             c.ui_dir = v;
+             return std::string();
+         }},
+        {"--public-url", "OSTREL_PUBLIC_URL", "URL",
+         "base URL users reach this server at (links in e-mails)",
+         [](Config& c, const std::string& v) {
+             c.public_url = v;
+             while (!c.public_url.empty() && c.public_url.back() == '/') {
+                 c.public_url.pop_back();
+             }
+             return std::string();
+         }},
+        {"--database-url", "OSTREL_DATABASE_URL", "URL",
+         "postgres://… to use PostgreSQL instead of SQLite",
+         [](Config& c, const std::string& v) {
+             c.database_url = v;
+             return std::string();
+         }},
+        {"--storage", "OSTREL_STORAGE", "local|s3", "object store (only local is built in)",
+         [](Config& c, const std::string& v) {
+             if (v != "local" && v != "s3") {
+                 return "invalid storage: " + v;
+             }
+             c.storage = v;
+             return std::string();
+         }},
+        {"--storage-allowance", "OSTREL_STORAGE_ALLOWANCE", "BYTES",
+         "default storage allowance per organisation",
+         [](Config& c, const std::string& v) {
+             return parse_number(v, c.storage_allowance, "allowance");
+         }},
+        {"--tls-cert", "OSTREL_TLS_CERT", "FILE",
+         "PEM certificate chain; with --tls-key serves HTTPS",
+         [](Config& c, const std::string& v) {
+             c.tls_cert = v;
+             return std::string();
+         }},
+        {"--tls-key", "OSTREL_TLS_KEY", "FILE", "PEM private key",
+         [](Config& c, const std::string& v) {
+             c.tls_key = v;
+             return std::string();
+         }},
+        {"--workers", "OSTREL_WORKERS", "N", "handler threads (default 4)",
+         [](Config& c, const std::string& v) { return parse_number(v, c.workers, "workers"); }},
+        {"--io-threads", "OSTREL_IO_THREADS", "N", "network threads (default 2)",
+         [](Config& c, const std::string& v) {
+             return parse_number(v, c.io_threads, "io threads");
+         }},
+        {"--smtp-relay", "OSTREL_SMTP_RELAY", "HOST:PORT", "deliver the outbox to this SMTP relay",
+         [](Config& c, const std::string& v) {
+             c.smtp_relay = v;
+             return std::string();
+         }},
+        {"--mail-from", "OSTREL_MAIL_FROM", "ADDRESS", "sender of outgoing mail",
+         [](Config& c, const std::string& v) {
+             c.mail_from = v;
+             return std::string();
+         }},
+        {"--dev-mailbox", "OSTREL_DEV_MAILBOX", "on|off",
+         "local mailbox pages (default on; off with a relay)",
+         [](Config& c, const std::string& v) {
+             return parse_switch(v, c.dev_mailbox, "dev mailbox");
+         }},
+        {"--provider-stand-in", "OSTREL_PROVIDER_STAND_IN", "on|off",
+         "local stand-in for Google and Microsoft sign-in (default on)",
+         [](Config& c, const std::string& v) {
+             return parse_switch(v, c.provider_stand_in, "provider stand-in");
+         }},
+        {"--log-requests", "OSTREL_LOG_REQUESTS", "on|off", "one log line per request (default on)",
+         [](Config& c, const std::string& v) {
+             return parse_switch(v, c.log_requests, "request logging");
+         }},
+        {"--signing-key", "OSTREL_SIGNING_KEY", "TEXT",
+         "key for signed storage URLs (default: generated, kept in the data directory)",
+         [](Config& c, const std::string& v) {
+             c.signing_key = v;
+             return std::string();
+         }},
+        {"--part-url-seconds", "OSTREL_PART_URL_SECONDS", "N",
+         "lifetime of signed part URLs (default 3600)",
+         [](Config& c, const std::string& v) {
+             return parse_number(v, c.part_url_seconds, "lifetime");
+         }},
+        {"--multipart-expiry-seconds", "OSTREL_MULTIPART_EXPIRY_SECONDS", "N",
+         "unfinished multipart uploads are removed after this (default 86400)",
+         [](Config& c, const std::string& v) {
+             return parse_number(v, c.multipart_expiry_seconds, "expiry");
+         }},
+    };
+    return all;
+}
+
+} // namespace
+
+std::string Config::database_location() const {
+    return database_url.empty() ? (data_dir / "ostrel.db").string() : database_url;
+}
+
+ConfigResult parse_config(const std::vector<std::string>& args, const Environment& environment) {
+    Config config;
+    for (const Option& option : options()) {
+        if (const char* value = environment(option.env); value && *value) {
+            if (auto error = option.apply(config, value); !error.empty()) {
+                return std::string(option.env) + ": " + error;
+            }
+        }
+    }
+    if (config.smtp_relay.size() && !environment("OSTREL_DEV_MAILBOX")) {
+        config.dev_mailbox = false;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h" || arg == "help") {
+            config.command = "help";
+            return config;
+        }
+        if (arg == "--demo") {
+            config.demo = true;
+            continue;
+        }
+        if (!arg.starts_with("-")) {
+            if (!config.command.empty()) {
+                return "unexpected argument: " + arg;
+            }
+            config.command = arg;
+            continue;
+        }
+        auto eq = arg.find('=');
+        std::string flag = arg.substr(0, eq);
+        const Option* found = nullptr;
+        for (const Option& option : options()) {
+            if (flag == option.flag) {
+                found = &option;
+            }
+        }
+        if (!found) {
+            return "unknown option: " + flag;
+        }
+        std::string value;
+        if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return flag + " needs a value";
+        }
+        if (auto error = found->apply(config, value); !error.empty()) {
+            return flag + ": " + error;
+        }
+        if (flag == "--smtp-relay") {
+            config.dev_mailbox = false;
+        }
+    }
+    if (config.command.empty()) {
+        config.command = "serve";
+    }
+    if (config.command != "serve" && config.command != "seed" && config.command != "migrate") {
+        return "unknown command: " + config.command;
+    }
+    return config;
+}
+
+std::string help_text() {
+    std::string text =
+        "Usage:\n"
+        "  ostrel-server serve [options]        run the HTTP API (and the UI's files)\n"
+        "  ostrel-server seed --demo [options]  create the demo organisations, projects and "
+        "people\n"
+        "  ostrel-server migrate [options]      apply database migrations and exit\n"
+        "  ostrel-server --help                 show this text\n\n"
+        "Options (each also from the environment variable shown):\n";
+    for (const Option& option : options()) {
+        std::string left = std::string("  ") + option.flag + " " + option.value_name;
+        left.resize(std::max<std::size_t>(left.size() + 1, 36), ' ');
+        text += left + option.help + "  [" + option.env + "]\n";
+    }
+    return text;
+}
+
+} // namespace ostrel

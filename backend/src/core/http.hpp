@@ -1,0 +1,67 @@
+// Plain HTTP types shared by the server, the router and every handler. Nothing here
+// includes Beast or Asio, so handlers compile quickly and can be tested without a socket.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ostrel::http {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+using Params = std::map<std::string, std::string, std::less<>>;
+
+struct Request {
+    std::string method;
+    std::string target;              // as received: path and query
+    std::string path;                // raw (still percent-encoded) path
+    Params query;                    // decoded query parameters; the last value of a name wins
+    Headers headers;                 // names in lower case
+    std::string body;                // small bodies are held in memory...
+    std::filesystem::path body_file; // ...large ones are spooled here by the server
+    std::uint64_t body_size = 0;
+    std::string remote_address;
+    bool secure = false; // arrived over TLS
+    Params params;       // path template parameters, decoded
+    std::string route;   // the matched path template, for logs
+
+    std::optional<std::string_view> header(std::string_view name) const;
+    std::optional<std::string_view> cookie(std::string_view name) const;
+    std::string query_or(std::string_view name, std::string_view fallback = "") const;
+    std::string param(std::string_view name) const;
+};
+
+struct Response {
+    int status = 200;
+    Headers headers;
+    std::string body;
+    std::filesystem::path file; // when set, the file's bytes are the body
+
+    void set_header(std::string name, std::string value);
+    std::optional<std::string_view> header(std::string_view name) const;
+};
+
+using Handler = std::function<Response(Request&)>;
+
+// A hook run on the headers alone, before the body is read: it may refuse the request early
+// (a bad signature on a 100 MiB part should not cost 100 MiB of reading).
+using Precheck = std::function<std::optional<Response>(const Request&)>;
+
+enum class BodyMode { memory, spool };
+
+Response text_response(int status, std::string body,
+                       std::string content_type = "text/plain; charset=utf-8");
+Response redirect(std::string location, int status = 302);
+
+std::string percent_decode(std::string_view text, bool plus_is_space = false);
+std::string percent_encode(std::string_view text);
+Params parse_query(std::string_view query);
+std::string lower(std::string_view text);
+
+} // namespace ostrel::http

@@ -1,0 +1,51 @@
+#include "core/object_key.hpp"
+
+#include "core/router.hpp"
+
+#include <array>
+
+namespace ostrel {
+
+bool is_known_key_kind(std::string_view kind) {
+    static constexpr std::array<std::string_view, 8> kinds = {
+        "documents", "contracts", "mail-attachments", "procurement",
+        "tenders",   "photos",    "library",          "avatars"};
+    for (auto known : kinds) {
+        if (kind == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view key_kind(std::string_view key) {
+    return key.substr(0, key.find('/'));
+}
+
+std::optional<std::string> key_problem(std::string_view key) {
+    if (key.empty() || key.size() > 1024) {
+        return "Invalid storage key";
+    }
+    if (key.front() == '/' || key.back() == '/') {
+        return "Invalid storage key";
+    }
+    for (unsigned char c : key) {
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            return "Invalid storage key";
+        }
+    }
+    if (key.find("//") != std::string_view::npos) {
+        return "Invalid storage key";
+    }
+    for (auto segment : http::split_path(key)) {
+        if (segment == "." || segment == "..") {
+            return "Invalid storage key";
+        }
+    }
+    if (!is_known_key_kind(key_kind(key)) || key.find('/') == std::string_view::npos) {
+        return "Unknown storage key kind";
+    }
+    return std::nullopt;
+}
+
+} // namespace ostrel

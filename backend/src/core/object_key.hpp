@@ -1,0 +1,17 @@
+// Storage keys come from clients, so they are checked before they touch the file system.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrel {
+
+// The first segments a key may start with (the kinds of stored file).
+bool is_known_key_kind(std::string_view kind);
+std::string_view key_kind(std::string_view key);
+
+// nullopt when the key is safe to use as a relative path; otherwise why not.
+std::optional<std::string> key_problem(std::string_view key);
+
+} // namespace ostrel

@@ -1,0 +1,78 @@
+#include "app.hpp"
+#include "core/crypto.hpp"
+#include "core/log.hpp"
+#include "core/server.hpp"
+#include "core/static_files.hpp"
+#include "seed/demo.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+using namespace ostrel;
+
+namespace {
+
+int serve(App& app) {
+    http::Router router;
+    add_all_routes(router, app);
+    router.set_fallback(static_files(app.config.ui_dir));
+
+    http::ServerOptions options;
+    options.host = app.config.host;
+    options.port = app.config.port;
+    options.workers = app.config.workers;
+    options.io_threads = app.config.io_threads;
+    options.spool_dir = app.config.data_dir / "tmp";
+    options.tls_cert = app.config.tls_cert;
+    options.tls_key = app.config.tls_key;
+    options.log_request = [](const http::RequestLog& entry) {
+        log::request(entry.method, entry.route, entry.status, entry.milliseconds);
+    };
+    options.log_error = [](const std::string& message) { log::error(message); };
+    options.on_listening = [&](unsigned short port) {
+        auto scheme = app.config.tls_cert.empty() ? "http" : "https";
+        log::info(std::string("listening on ") + scheme + "://" + app.config.host + ":" +
+                  std::to_string(port));
+    };
+    return http::run_server(options, router);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = parse_config(args, [](const char* name) { return std::getenv(name); });
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        std::cerr << "ostrel-server: " << *error << "\nTry ostrel-server --help\n";
+        return 2;
+    }
+    Config config = std::get<Config>(std::move(parsed));
+    if (config.command == "help") {
+        std::cout << help_text();
+        return 0;
+    }
+    try {
+        crypto::initialise();
+        log::set_request_logging(config.log_requests);
+        App app(std::move(config));
+        if (app.config.command == "seed") {
+            if (!app.config.demo) {
+                std::cerr << "ostrel-server: seed needs --demo\n";
+                return 2;
+            }
+            seed_demo(app);
+            log::info("demo data is in place");
+            return 0;
+        }
+        if (app.config.command == "migrate") {
+            return 0;
+        }
+        return serve(app);
+    } catch (const std::exception& e) {
+        log::error(e.what());
+        return 1;
+    }
+}
