@@ -1,0 +1,91 @@
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/svelte';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import DataTable from './DataTable.svelte';
+import { docColumns, docs, memoryAddress, type Doc } from './test-fixtures';
+
+function renderTable(props: Record<string, unknown> = {}) {
+	return render(DataTable<Doc>, {
+		rows: docs,
+		columns: docColumns,
+		searchColumn: 'documentName',
+		selectable: true,
+		address: memoryAddress(),
+		path: '/o/p/documents/register',
+		...props
+	});
+}
+
+const bodyRows = () => screen.getAllByRole('row').filter((row) => row.closest('tbody'));
+
+afterEach(cleanup);
+
+describe('row clicks', () => {
+	it('toggles selection in the select cell and opens the record elsewhere', async () => {
+		const onRowClick = vi.fn();
+		const onSelectionChange = vi.fn();
+		renderTable({ onRowClick, onSelectionChange });
+		const first = bodyRows()[0];
+		await fireEvent.click(within(first).getByRole('checkbox', { name: 'Select row' }).closest('td')!);
+		expect(onRowClick).not.toHaveBeenCalled();
+		expect(onSelectionChange).toHaveBeenLastCalledWith([docs[0]]);
+		expect(screen.getByText('1 of 4 row(s) selected.')).toBeTruthy();
+		await fireEvent.click(within(first).getByText('Roof plan'));
+		expect(onRowClick).toHaveBeenCalledWith(docs[0]);
+	});
+
+	it('toggles a group on a click of its row and selects it from its box', async () => {
+		const onRowClick = vi.fn();
+		renderTable({ onRowClick, defaultGrouping: ['discipline'], defaultExpanded: true });
+		const civil = bodyRows().find((row) => row.textContent?.includes('Civil'))!;
+		expect(civil.textContent).toContain('(2)');
+		const before = bodyRows().length;
+		await fireEvent.click(civil);
+		expect(bodyRows()).toHaveLength(before - 2);
+		expect(onRowClick).not.toHaveBeenCalled();
+		const box = within(civil).getByRole('checkbox', { name: 'Select group' }) as HTMLInputElement;
+		await fireEvent.click(box.closest('td')!);
+		expect(box.checked).toBe(true);
+		expect(screen.getByText('2 of 4 row(s) selected.')).toBeTruthy();
+	});
+});
+
+describe('bulk actions', () => {
+	it('confirms a destructive action, runs it on the selection, clears it and reloads', async () => {
+		const run = vi.fn();
+		const onReload = vi.fn();
+		renderTable({
+			onReload,
+			bulkActions: {
+				'documents-register': [
+					{ label: 'Delete', destructive: true, confirmText: 'Delete {count} document{s}?', run }
+				],
+				'documents-temp': [{ label: 'Register Document', run }]
+			}
+		});
+		expect(screen.queryByRole('toolbar', { name: 'Selected rows' })).toBeNull();
+		for (const row of bodyRows().slice(0, 2)) {
+			await fireEvent.click(within(row).getByRole('checkbox').closest('td')!);
+		}
+		const bar = screen.getByRole('toolbar', { name: 'Selected rows' });
+		expect(within(bar).queryByText('Register Document')).toBeNull();
+		await fireEvent.click(within(bar).getByRole('button', { name: 'Delete' }));
+		expect(await screen.findByText('Are you absolutely sure?')).toBeTruthy();
+		expect(screen.getByText('Delete 2 documents?')).toBeTruthy();
+		expect(run).not.toHaveBeenCalled();
+		await fireEvent.click(screen.getByRole('button', { name: 'Continue' }));
+		await waitFor(() => expect(onReload).toHaveBeenCalledOnce());
+		expect(run).toHaveBeenCalledWith([docs[0], docs[1]]);
+		expect(screen.getByText('0 of 4 row(s) selected.')).toBeTruthy();
+	});
+});
+
+describe('empty states', () => {
+	it.each([
+		[{ rows: [] }, 'No results.'],
+		[{ address: memoryAddress('search=nothing-matches') }, 'No results match your search criteria.'],
+		[{ searchFirstMode: true }, 'Search to find users']
+	])('%o shows "%s"', (props, text) => {
+		renderTable(props);
+		expect(screen.getByText(text)).toBeTruthy();
+	});
+});
