@@ -6,3 +6,5 @@ export { apiFetch } from './fetch';
 export type { ApiRequestInit } from './options';
 export { downloadFile } from './download';
 export { notifyDesktop } from './notify';
+export { sendJson, failureText } from './json';
+export type { Reply, JsonResult } from './json';
