@@ -152,6 +152,7 @@ void Shell::setup() {
         std::string(g_get_user_runtime_dir()) + "/" + config_.app_id + "-tray";
     tray_.build(config_.app_id, icon_dir,
                 {[this] { show_main(); }, [this] { hide_main(); }, [this] { quit(0); }});
+    tray_.watch_primary_click(g_application_get_dbus_connection(G_APPLICATION(app_.get())));
 }
 
 void Shell::examine_deep_links(const std::vector<std::string>& args) {

@@ -57,9 +57,29 @@ GtkWidget* menu_item(Tray* tray, const char* id, const char* text) {
     return item;
 }
 
+constexpr const char* kItemPathPrefix = "/org/ayatana/NotificationItem/";
+
+gboolean show_on_main_thread(gpointer data) {
+    static_cast<Tray*>(data)->activate("show");
+    return G_SOURCE_REMOVE;
+}
+
+// Runs on the bus's worker thread; every message passes on unchanged.
+GDBusMessage* watch_activate(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                             gpointer data) {
+    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+        g_strcmp0(g_dbus_message_get_interface(message), "org.kde.StatusNotifierItem") == 0 &&
+        g_strcmp0(g_dbus_message_get_member(message), "Activate") == 0 &&
+        g_str_has_prefix(g_dbus_message_get_path(message), kItemPathPrefix))
+        g_main_context_invoke(nullptr, show_on_main_thread, data);
+    return message;
+}
+
 } // namespace
 
 Tray::~Tray() {
+    if (bus_ && filter_id_)
+        g_dbus_connection_remove_filter(bus_, filter_id_);
     if (indicator_)
         g_object_unref(indicator_);
     if (menu_)
@@ -95,6 +115,13 @@ bool Tray::build(const std::string& id, const std::string& icon_dir, TrayActions
     api.set_menu(indicator_, GTK_MENU(menu_));
     api.set_status(indicator_, kStatusActive);
     return true;
+}
+
+void Tray::watch_primary_click(GDBusConnection* bus) {
+    if (!bus || filter_id_)
+        return;
+    bus_ = bus;
+    filter_id_ = g_dbus_connection_add_filter(bus, watch_activate, this, nullptr);
 }
 
 void Tray::activate(const std::string& item_id) {

@@ -40,6 +40,9 @@
  *   routes by exact path: `(req, res, body) => void`.
  * - shellFetchSource: page-side source of `shellFetch(url, init)`, a complete request through
  *   the HTTP facility returning {status, statusText, url, headers, reads, body: number[]}.
+ * - gdbusCall(desktop, dest, path, method, ...args), busNameOwned(desktop, name?),
+ *   trayActivate(desktop, method?) (a tray host's primary click), trayMenuClick(desktop, label)
+ *   (a tray menu item clicked through dbusmenu).
  * - repoRoot, shellBinary, appId.
  */
 export { startDesktop, type Desktop } from './desktop';
@@ -58,3 +61,4 @@ export { Driver, Session, WebDriverError, type Element } from './webdriver';
 export { waitFor, freePort, sleep, killGroup } from './util';
 export { startTestServer, type TestServer, type Route } from './http-server';
 export { shellFetchSource } from './shell-fetch';
+export { gdbusCall, busNameOwned, trayActivate, trayMenuClick } from './bus';
