@@ -3,7 +3,7 @@
 import * as transfer from '../../../ui/src/lib/foundation/file-transfer/index';
 import { sendParts, type PresignedPart } from '../../../ui/src/lib/foundation/file-transfer/multipart';
 import { defaultDeps } from '../../../ui/src/lib/foundation/file-transfer/deps';
-import { apiFetch } from '../../../ui/src/lib/foundation/api/index';
+import { apiFetch, detectPlatform } from '../../../ui/src/lib/foundation/api/index';
 import type { FileReference, TransferProgress, UploadTarget } from '../../../ui/src/lib/foundation/file-transfer/index';
 
 interface Run {
@@ -12,7 +12,7 @@ interface Run {
 	done: boolean;
 	reference?: FileReference;
 	error?: string;
-	/** Every progress value seen while running, sampled on animation frames. */
+	/** Every progress value seen while running, sampled about once a frame. */
 	progressSeen: number[];
 	speedSeen: boolean;
 	milliseconds?: number;
@@ -46,7 +46,7 @@ function sample(run: Run): void {
 	const last = run.progressSeen[run.progressSeen.length - 1];
 	if (last !== run.record.progress) run.progressSeen.push(run.record.progress);
 	if (run.record.speed !== undefined) run.speedSeen = true;
-	if (!run.done) requestAnimationFrame(() => sample(run));
+	if (!run.done) setTimeout(() => sample(run), 16);
 }
 
 async function sha256Hex(bytes: ArrayBuffer): Promise<string> {
@@ -72,6 +72,18 @@ const harness = {
 		generated.set(inputId, file);
 		return sha256Hex(await file.arrayBuffer());
 	},
+	platform: detectPlatform,
+	/** Signs in through the API client (on the desktop the session then lives in the shell). */
+	async signIn(email: string, password: string): Promise<number> {
+		const response = await apiFetch('/api/auth/login', { method: 'POST', body: JSON.stringify({ email, password }) });
+		return response.status;
+	},
+	/** The upload target of a project the signed-in user can see, by the project's name. */
+	async projectTarget(name: string): Promise<{ projectId: string; organisationId: string }> {
+		const layout = await (await apiFetch('/api/layout')).json();
+		const project = layout.header.projects.find((p: { name: string }) => p.name === name);
+		return { projectId: String(project.projectId), organisationId: String(project.organisationId) };
+	},
 	/** Reads a backend path through the API client and returns the SHA-256 of its bytes. */
 	async fetchDigest(path: string): Promise<{ status: number; sha256: string }> {
 		const response = await apiFetch(path);
@@ -86,10 +98,14 @@ const harness = {
 			speedSeen: false
 		};
 		runs.set(id, run);
-		sample(run);
 		const started = performance.now();
-		transfer
-			.uploadFile(chosenFile(inputId), target, { signal: run.controller.signal, progress: run.record })
+		const upload = transfer.uploadFile(chosenFile(inputId), target, {
+			signal: run.controller.signal,
+			progress: run.record
+		});
+		// Sampling starts after the upload has set its first value.
+		sample(run);
+		upload
 			.then(
 				(reference) => (run.reference = reference),
 				(error: Error) => (run.error = error.message)
