@@ -51,10 +51,8 @@ ShellWindow& Windows::create(const WindowOptions& o) {
     w->view = create_view(o.label);
     gtk_window_set_title(w->window, o.title.c_str());
     gtk_window_set_default_size(w->window, o.width, o.height);
-    GdkGeometry geometry{};
-    geometry.min_width = o.min_width;
-    geometry.min_height = o.min_height;
-    gtk_window_set_geometry_hints(w->window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    // The minimum is the web view's: window hints would also count client-side borders.
+    gtk_widget_set_size_request(GTK_WIDGET(w->view), o.min_width, o.min_height);
     set_decorated(*w, o.decorations, o.shadow);
     if (o.center)
         gtk_window_set_position(w->window, GTK_WIN_POS_CENTER);

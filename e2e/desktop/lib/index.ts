@@ -26,7 +26,8 @@
  *   `close()`.
  * - Session (W3C WebDriver over fetch): navigate, currentUrl, title, executeScript,
  *   executeAsyncScript (callback is the last argument), setScriptTimeout, findElement,
- *   findElements, click, sendKeys, elementText, screenshot (PNG Buffer, after two animation
+ *   findElements, click, sendKeys, elementText, windowHandles, switchToWindow, windowRect,
+ *   setWindowRect, screenshot (PNG Buffer, after two animation
  *   frames), delete.
  * - invokeIn(session, command, args): a bridge call in the page; rejects with the shell's message.
  *   Binary results come back as arrays of numbers.

@@ -117,6 +117,18 @@ export class Session {
 	elementText(el: Element) {
 		return this.cmd<string>('GET', `/element/${el.id}/text`);
 	}
+	windowHandles() {
+		return this.cmd<string[]>('GET', '/window/handles');
+	}
+	switchToWindow(handle: string) {
+		return this.cmd('POST', '/window', { handle });
+	}
+	windowRect() {
+		return this.cmd<{ x: number; y: number; width: number; height: number }>('GET', '/window/rect');
+	}
+	setWindowRect(rect: { x?: number; y?: number; width?: number; height?: number }) {
+		return this.cmd('POST', '/window/rect', rect);
+	}
 	/** A PNG of the window; waits two animation frames first so the page is drawn. */
 	async screenshot(): Promise<Buffer> {
 		await this.executeAsyncScript(

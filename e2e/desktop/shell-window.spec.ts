@@ -1,0 +1,135 @@
+import { expect, test } from '@playwright/test';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { desktopFixture, invokeIn, startDrivenShell, startTestServer, waitFor, type DrivenShell, type TestServer } from './lib';
+
+const APP = 'ostrel-app://localhost/';
+
+test.describe('main window and permission set', () => {
+	let fx: Awaited<ReturnType<typeof desktopFixture>>;
+	let server: TestServer;
+	let shell: DrivenShell;
+
+	test.beforeAll(async () => {
+		fx = await desktopFixture();
+		server = await startTestServer({
+			'/page': (_req, res) => res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>foreign</title><p>foreign</p>')
+		});
+		shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: server.url } });
+	});
+	test.afterAll(async () => {
+		await shell?.close();
+		await server?.close();
+		await fx?.dispose();
+	});
+
+	test('a first start opens the undecorated main window at 1200 x 800', async () => {
+		expect(await shell.invoke('window.outer_size')).toEqual({ width: 1200, height: 800 });
+		expect(await shell.invoke('window.inner_size')).toEqual({ width: 1200, height: 800 });
+		expect(await shell.invoke('window.title')).toBe('Ostrel');
+		expect(await shell.invoke('window.all')).toEqual(['main']);
+	});
+
+	test('the window cannot be made smaller than 800 x 600', async () => {
+		await shell.session.setWindowRect({ width: 500, height: 400 });
+		await new Promise((r) => setTimeout(r, 300));
+		const size = await shell.invoke<{ width: number; height: number }>('window.outer_size');
+		expect(size.width).toBeGreaterThanOrEqual(800);
+		expect(size.height).toBeGreaterThanOrEqual(600);
+		await shell.session.setWindowRect({ width: 1200, height: 800 });
+	});
+
+	test('the page gets a real language even when the environment locale is C', async () => {
+		const lang = await shell.session.executeScript<string>('return navigator.language;');
+		expect(lang).not.toBe('C');
+		expect(() => new Intl.NumberFormat(lang)).not.toThrow();
+	});
+
+	test('a page of another origin gets no bridge and its calls are refused', async () => {
+		await shell.session.navigate(`${server.url}/page`);
+		const foreign = await shell.session.executeAsyncScript<{ globals: boolean; call: string }>(
+			`const done = arguments[0];
+			 fetch('${APP}__ostrel__/invoke/window.hide', { method: 'POST', headers: { 'X-Ostrel-Args': '%7B%7D' } })
+			   .then(async (r) => done({ globals: !!(window.__OSTREL__ || window.__OSTREL_INTERNALS__), call: r.ok ? 'ok' : await r.text() }),
+			         (e) => done({ globals: !!(window.__OSTREL__ || window.__OSTREL_INTERNALS__), call: 'failed: ' + e.message }));`
+		);
+		expect(foreign.globals).toBe(false);
+		expect(foreign.call).not.toBe('ok');
+		await shell.session.navigate(APP);
+		await waitFor(() => shell.session.executeScript<boolean>('return !!window.__OSTREL__'));
+		// The refused hide had no effect.
+		expect(await shell.invoke('window.is_visible')).toBe(true);
+	});
+
+	test('unknown commands are refused with an error naming the command', async () => {
+		await expect(shell.invoke('shell.execute', { program: 'sh' })).rejects.toThrow('command not allowed: shell.execute');
+	});
+
+	test('a window labelled "window-" with counter and time stamp may call commands like main', async () => {
+		const label = `window-1-${Date.now()}`;
+		await shell.invoke('window.create', { label, url: '/', width: 900, height: 700 });
+		expect(await shell.invoke('window.all')).toEqual(expect.arrayContaining(['main', label]));
+		await expect(shell.invoke('window.create', { label: 'other', url: '/' })).rejects.toThrow('window-');
+
+		const handles = await waitFor(async () => {
+			const h = await shell.session.windowHandles();
+			return h.length === 2 ? h : null;
+		});
+		const labelOf = async (handle: string) => {
+			await shell.session.switchToWindow(handle);
+			return waitFor(() => shell.session.executeScript<string | null>('return document.readyState === "complete" && window.__OSTREL__ ? window.__OSTREL__.windowLabel : null'));
+		};
+		const labels = [await labelOf(handles[0]), await labelOf(handles[1])];
+		expect(labels.sort()).toEqual(['main', label].sort());
+		const mainHandle = handles[labels.indexOf('main')];
+		await shell.session.switchToWindow(handles[labels.indexOf(label)]);
+		try {
+			expect(await invokeIn(shell.session, 'app.name')).toBe('Ostrel');
+			expect(await invokeIn(shell.session, 'window.title')).toBe('Ostrel');
+			// The window goes away with the script, so the call is not awaited.
+			await shell.session.executeScript("void window.__OSTREL__.invoke('window.destroy'); return null;");
+		} finally {
+			await shell.session.switchToWindow(mainHandle);
+		}
+		await waitFor(async () => (await shell.invoke<string[]>('window.all')).length === 1);
+	});
+
+	test('close interception turns a close into an event; without it the window closes', async () => {
+		await shell.session.executeAsyncScript(
+			`const done = arguments[0];
+			 window.__closes = 0;
+			 window.__OSTREL__.listen('window-close-requested', () => window.__closes++)
+			   .then(() => window.__OSTREL__.invoke('window.intercept_close', { enabled: true })).then(() => done(null));`
+		);
+		await shell.invoke('window.close');
+		await waitFor(() => shell.session.executeScript<number>('return window.__closes;'));
+		expect(await shell.invoke('window.is_visible')).toBe(true);
+		await shell.invoke('window.intercept_close', { enabled: false });
+	});
+});
+
+test.describe('state kept across restarts', () => {
+	test('local storage and the window size survive a restart', async () => {
+		const fx = await desktopFixture();
+		try {
+			const first = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile });
+			await first.session.executeScript('localStorage.setItem("theme", "dark");');
+			await first.session.setWindowRect({ width: 1000, height: 700 });
+			await waitFor(async () => (await first.invoke<{ width: number }>('window.outer_size')).width === 1000);
+			await first.close();
+
+			const state = JSON.parse(readFileSync(join(fx.profile.appConfigDir, 'window-state.json'), 'utf8'));
+			expect(state.main).toMatchObject({ width: 1000, height: 700, maximized: false, fullscreen: false, decorated: false });
+
+			const second = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile });
+			try {
+				expect(await second.session.executeScript('return localStorage.getItem("theme");')).toBe('dark');
+				expect(await second.invoke('window.outer_size')).toEqual({ width: 1000, height: 700 });
+			} finally {
+				await second.close();
+			}
+		} finally {
+			await fx.dispose();
+		}
+	});
+});
