@@ -54,18 +54,20 @@ test.describe('title bar tabs', () => {
 		shell = await startWithTitleBar({ desktop: fx.desktop, profile: fx.profile, env });
 		await pressKeys(shell.session, CONTROL, 't');
 		await settle((s) => s.titles.length === 2);
+		// Ctrl+, leaves the dashboard; the navigation is recorded on the active (second) tab.
+		await pressKeys(shell.session, CONTROL, ',');
+		await waitFor(async () => (await storedTabs(shell!.session))?.tabs[1].url.startsWith('/settings'), 10_000);
 		await clickInPage(shell.session, '[data-titlebar] button[aria-label="New tab"]');
-		await settle((s) => s.titles.length === 3 && s.active === 2);
+		await settle((s) => s.titles.length === 3 && s.active === 2 && s.address === '/dashboard');
 		await clickInPage(shell.session, '[data-titlebar] [role=tab]:nth-child(2)');
-		await settle((s) => s.active === 1);
+		await settle((s) => s.active === 1 && s.address.startsWith('/settings'));
 		const before = await storedTabs(shell.session);
+		expect(before?.tabs.map((tab) => tab.url)).toEqual(['/dashboard', before?.tabs[1].url, '/dashboard']);
 		await shell.close();
 
 		shell = await startWithTitleBar({ desktop: fx.desktop, profile: fx.profile, env });
-		await settle((s) => s.titles.length === 3);
+		await settle((s) => s.titles.length === 3 && s.address === before!.tabs[1].url);
+		expect((await strip()).active).toBe(1);
 		expect(await storedTabs(shell.session)).toEqual(before);
-		const after = await strip();
-		expect(after.active).toBe(1);
-		await waitFor(async () => (await strip()).address.startsWith(before!.tabs[1].url), 10_000);
 	});
 });
