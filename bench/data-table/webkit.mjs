@@ -1,0 +1,82 @@
+// The same interactions in WebKitGTK, the shell's engine, driven through WebKitWebDriver
+// under a private Xvfb display and session bus. Skips with a note when a piece is missing.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+const BROWSER = process.env.BENCH_WEBKIT_BINARY ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const DRIVER = '/usr/bin/WebKitWebDriver';
+
+async function until(check, what) {
+	for (let i = 0; i < 100; i++) {
+		if (await check().catch(() => false)) return;
+		await sleep(100);
+	}
+	throw new Error(`timed out waiting for ${what}`);
+}
+
+function start(command, args, env) {
+	return spawn(command, args, { env: { ...process.env, ...env }, stdio: 'ignore', detached: true });
+}
+
+function stop(child) {
+	if (child && child.exitCode === null) process.kill(-child.pid, 'SIGTERM');
+}
+
+export async function runWebKit({ address, script, sizes, reps, interactions, report }) {
+	if (![BROWSER, DRIVER, '/usr/bin/Xvfb', '/usr/bin/dbus-run-session'].every(existsSync)) {
+		console.log('webkitgtk  skipped: WebKitWebDriver, MiniBrowser, Xvfb or dbus-run-session missing');
+		return;
+	}
+	const display = `:${90 + (process.pid % 100)}`;
+	const port = 4400 + (process.pid % 500);
+	const xvfb = start('Xvfb', [display, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset']);
+	const driver = start('dbus-run-session', ['--', DRIVER, `--port=${port}`], { DISPLAY: display });
+	const base = `http://127.0.0.1:${port}`;
+	const call = async (method, path, body) => {
+		const response = await fetch(base + path, {
+			method,
+			headers: { 'content-type': 'application/json' },
+			body: body === undefined ? undefined : JSON.stringify(body)
+		});
+		const json = await response.json();
+		if (!response.ok) throw new Error(JSON.stringify(json.value));
+		return json.value;
+	};
+	let session;
+	try {
+		await until(async () => (await fetch(`${base}/status`)).ok, 'WebKitWebDriver');
+		({ sessionId: session } = await call('POST', '/session', {
+			capabilities: {
+				alwaysMatch: {
+					'webkitgtk:browserOptions': { binary: BROWSER, args: ['--automation', '--geometry=1280x900'] }
+				}
+			}
+		}));
+		const run = (body, args = []) =>
+			call('POST', `/session/${session}/execute/async`, {
+				script: `const done = arguments[arguments.length - 1]; (${body})(...arguments).then(done, (e) => done({ error: String(e) }));`,
+				args
+			});
+		await call('POST', `/session/${session}/timeouts`, { script: 600_000 });
+		for (const rows of sizes) {
+			await call('POST', `/session/${session}/url`, { url: address(rows) });
+			await until(
+				async () => (await run('async () => document.querySelectorAll("tbody tr").length')) > 0,
+				'the table'
+			);
+			await call('POST', `/session/${session}/execute/sync`, { script, args: [] });
+			for (const [name, label] of interactions) {
+				const r = await run('async (n, reps) => window.tableBench.run(n, reps)', [name, reps]);
+				if (r.error) throw new Error(r.error);
+				report('webkitgtk', rows, name, label, r);
+			}
+		}
+	} catch (error) {
+		console.log(`webkitgtk  failed: ${error.message}`);
+	} finally {
+		if (session) await call('DELETE', `/session/${session}`).catch(() => {});
+		stop(driver);
+		stop(xvfb);
+	}
+}
