@@ -1,0 +1,146 @@
+// The sidebar search: only over what the caller may see in the open organisation or project.
+#include "app.hpp"
+#include "core/access.hpp"
+#include "organisations/rights.hpp"
+
+namespace ostrel::organisations {
+
+namespace {
+
+constexpr const char* categories[] = {"directory",   "mail",     "documents", "contracts",
+                                      "procurement", "settings", "tools",     "admin"};
+
+struct Page {
+    const char* category;
+    const char* title;
+    const char* subtitle;
+    const char* url;
+    const char* right; // category the user needs, or "" for none
+    bool project;      // a project page (else an organisation page)
+};
+
+constexpr Page pages[] = {
+    {"settings", "Project Settings", "Project details, dates and members", "/settings", "settings",
+     true},
+    {"tools", "Project Tools", "Tool settings of this project", "/tools", "tools", true},
+    {"admin", "Project Permissions", "Permission templates of this project", "/permissions",
+     "permissions", true},
+    {"directory", "Project People", "People in this project", "/directory/people", "directory",
+     true},
+    {"settings", "Organisation Settings", "Organisation details", "/settings", "settings", false},
+    {"tools", "Organisation Tools", "Tool settings of this organisation", "/tools", "tools", false},
+    {"admin", "Organisation Permissions", "Permission templates of this organisation",
+     "/permissions", "permissions", false},
+    {"admin", "User Applications", "Requests to join this organisation", "/user-applications",
+     "user_applications", false},
+    {"directory", "Organisation Directory", "People in this organisation", "/directory",
+     "directory", false},
+};
+
+bool contains_folded(std::string_view text, std::string_view needle) {
+    return http::lower(text).find(needle) != std::string::npos;
+}
+
+json::object empty_results() {
+    json::object results;
+    for (const char* category : categories) {
+        results[category] = json::array();
+    }
+    return results;
+}
+
+void add_people(App& app, json::object& results, const std::string& like, const std::string& sql,
+                const db::Params& params, const std::string& url_prefix) {
+    auto& list = results["directory"].as_array();
+    db::Params all = params;
+    all.emplace_back(like);
+    for (const auto& row : app.database->query(sql, all)) {
+        auto name = row.text(1) + " " + row.text(2);
+        list.push_back(json::object{{"title", name == " " ? row.text(3) : name},
+                                    {"subtitle", row.text(3)},
+                                    {"category", "directory"},
+                                    {"url", url_prefix + "?userId=" + row.text(0)}});
+    }
+}
+
+http::Response search(App& app, http::Request& request, Access& access) {
+    auto text = request.query_or("q");
+    auto first = text.find_first_not_of(" \t");
+    text = first == std::string::npos
+               ? ""
+               : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    auto results = empty_results();
+    if (text.size() < 2) {
+        return ok({{"results", std::move(results)}});
+    }
+    auto needle = http::lower(text);
+    auto organisation_id = request.query_or("organisationId");
+    auto project_id = request.query_or("projectId");
+    // LIKE wildcards in the text are matched literally.
+    std::string like = "%";
+    for (char c : needle) {
+        if (c == '%' || c == '_' || c == '\\') {
+            like.push_back('\\');
+        }
+        like.push_back(c);
+    }
+    like += "%";
+    constexpr const char* people_match = " AND (LOWER(u.first_name || ' ' || u.last_name) LIKE $2 "
+                                         "ESCAPE '\\' OR LOWER(u.email) LIKE $2 ESCAPE '\\')"
+                                         " ORDER BY u.first_name, u.last_name LIMIT 20";
+
+    json::object granted;
+    bool project_scope = !project_id.empty();
+    if (project_scope) {
+        auto project = access.project(organisation_id, project_id);
+        if (!project) {
+            return fail(404, "Project not found");
+        }
+        granted = access.project_rights(project->project_id);
+        if (rights::has_category(granted, "directory")) {
+            add_people(app, results, like,
+                       "SELECT u.id, u.first_name, u.last_name, u.email FROM project_users pu JOIN "
+                       "users u ON u.id = pu.user_id "
+                       "WHERE pu.project_id = $1" +
+                           std::string(people_match),
+                       {project->project_id}, "/directory/people");
+        }
+    } else if (!organisation_id.empty()) {
+        if (!access.can_see_organisation(organisation_id)) {
+            return fail(404, "Organisation not found");
+        }
+        if (access.membership(organisation_id)) {
+            granted = access.organisation_rights(organisation_id);
+        }
+        if (rights::has_category(granted, "directory")) {
+            add_people(app, results, like,
+                       "SELECT u.id, u.first_name, u.last_name, u.email FROM organisation_users ou "
+                       "JOIN users u ON u.id = ou.user_id WHERE ou.organisation_id = $1" +
+                           std::string(people_match),
+                       {organisation_id}, "/directory");
+        }
+    }
+    for (const Page& page : pages) {
+        if (page.project != project_scope || (organisation_id.empty() && !project_scope)) {
+            continue;
+        }
+        if (!rights::has_category(granted, page.right) ||
+            !(contains_folded(page.title, needle) || contains_folded(page.subtitle, needle))) {
+            continue;
+        }
+        results[page.category].as_array().push_back(json::object{{"title", page.title},
+                                                                 {"subtitle", page.subtitle},
+                                                                 {"category", page.category},
+                                                                 {"url", page.url}});
+    }
+    return ok({{"results", std::move(results)}});
+}
+
+} // namespace
+
+void add_search_routes(http::Router& router, App& app) {
+    router.add("GET", "/api/search",
+               signed_in(app, [&app](http::Request& r, Access& a) { return search(app, r, a); }));
+}
+
+} // namespace ostrel::organisations
