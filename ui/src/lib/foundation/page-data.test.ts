@@ -1,4 +1,4 @@
-import { redirect } from '@sveltejs/kit';
+import { error, redirect } from '@sveltejs/kit';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { loadPageData } from './page-data';
 
@@ -50,5 +50,17 @@ describe('loadPageData', () => {
 			}
 		});
 		await expect(load).rejects.toMatchObject({ status: 302, location: '/auth' });
+	});
+});
+
+describe('loadPageData error pages', () => {
+	test('an error page raised for a failed status passes through', async () => {
+		vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response('{}', { status: 403 }));
+		const load = loadPageData({
+			path: '/p',
+			current: {},
+			onFailedStatus: (status) => error(status, 'Only the host organisation can access procurement features')
+		});
+		await expect(load).rejects.toMatchObject({ status: 403 });
 	});
 });

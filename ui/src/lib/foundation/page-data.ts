@@ -4,7 +4,7 @@
 // server-side rendering that could hand a page its data, so the browser form fetches page data
 // from its own origin exactly like the desktop does through the shell. Only a page that already
 // holds everything it needs skips the request.
-import { isRedirect } from '@sveltejs/kit';
+import { isHttpError, isRedirect } from '@sveltejs/kit';
 import { apiFetch } from './api';
 
 type Data = Record<string, unknown>;
@@ -18,7 +18,7 @@ export interface PageDataRequest<T extends Data> {
 	needs?: readonly (keyof T)[];
 	/** A successful reply must also carry this field to be taken. */
 	mainField?: keyof T & string;
-	/** Sees every non-2xx reply first; may throw a redirect (the root layout's 401 rule). */
+	/** Sees every non-2xx reply first; may throw a redirect (the root layout's 401 rule) or an error page. */
 	onFailedStatus?: (status: number) => void;
 }
 
@@ -52,7 +52,8 @@ export async function loadPageData<T extends Data>(request: PageDataRequest<T>):
 		if (mainField && reply[mainField] === undefined) return current;
 		return mergeReply(current, reply);
 	} catch (error) {
-		if (isRedirect(error)) throw error;
+		// Redirects and error pages raised by the page's own rules are outcomes, not failures.
+		if (isRedirect(error) || isHttpError(error)) throw error;
 		console.error(`[Page Data] ${path}`, error);
 		return current;
 	}

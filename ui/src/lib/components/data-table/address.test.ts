@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { readAddress, showReset, withoutTableParams, writeFilters, writePagination } from './address';
+import {
+	readAddress,
+	rejoinValues,
+	showReset,
+	withoutTableParams,
+	writeFilters,
+	writePagination
+} from './address';
 
 const columns = ['status', 'size', 'dateModified', 'documentName'];
 const numeric = (id: string) => id === 'size';
@@ -76,5 +83,15 @@ describe('Reset visibility', () => {
 		['another page size', { pagination: { pageIndex: 0, pageSize: 10 } }, true]
 	])('%s', (_, change, shown) => {
 		expect(showReset({ ...fresh, ...change })).toBe(shown);
+	});
+});
+
+describe('values holding commas', () => {
+	it.each([
+		[['Smith', ' Jones Pty', 'Acme'], ['Smith, Jones Pty', 'Acme']],
+		[['Acme', 'Smith', ' Jones Pty'], ['Acme', 'Smith, Jones Pty']],
+		[['Unknown', 'Acme'], ['Unknown', 'Acme']]
+	])('%j → %j', (parts, expected) => {
+		expect(rejoinValues(parts, new Set(['Smith, Jones Pty', 'Acme', 'Smith']))).toEqual(expected);
 	});
 });

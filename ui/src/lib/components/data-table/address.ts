@@ -54,6 +54,26 @@ function readFilter(columnId: string, text: string, isNumeric: boolean): FilterV
 	return values.length ? { kind: 'values', values } : undefined;
 }
 
+/**
+ * Values are joined by commas, so a value that holds a comma comes back in pieces; this
+ * puts back together the longest runs of pieces that form a value the column really has.
+ */
+export function rejoinValues(parts: readonly string[], known: ReadonlySet<string>): string[] {
+	const values: string[] = [];
+	for (let start = 0; start < parts.length; ) {
+		let end = start + 1;
+		for (let candidate = parts.length; candidate > start + 1; candidate--) {
+			if (known.has(parts.slice(start, candidate).join(','))) {
+				end = candidate;
+				break;
+			}
+		}
+		values.push(parts.slice(start, end).join(','));
+		start = end;
+	}
+	return values;
+}
+
 function isIsoDate(text: string): boolean {
 	return /^\d{4}-\d{2}-\d{2}/.test(text) && !Number.isNaN(new Date(text).getTime());
 }
