@@ -66,6 +66,10 @@ export function clickInPage(session: Session, css: string): Promise<void> {
 	return session.executeScript<void>('document.querySelector(arguments[0]).click();', [css]);
 }
 
+export function currentWindow(session: Session): Promise<string> {
+	return session.driver.request<string>('GET', `/session/${session.id}/window`);
+}
+
 export function windowHandles(session: Session): Promise<string[]> {
 	return session.driver.request<string[]>('GET', `/session/${session.id}/window/handles`);
 }
