@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <glib.h>
 #include <utility>
 
 namespace ostrel {
@@ -30,6 +29,64 @@ std::string lower_extension(std::string_view key) {
     return ext;
 }
 
+// Lead byte: sequence length and the allowed range of the second byte.
+struct Lead {
+    int length;
+    unsigned char low;
+    unsigned char high;
+};
+
+Lead lead_of(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF)
+        return {2, 0x80, 0xBF};
+    if (b == 0xE0)
+        return {3, 0xA0, 0xBF};
+    if (b == 0xED)
+        return {3, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF)
+        return {3, 0x80, 0xBF};
+    if (b == 0xF0)
+        return {4, 0x90, 0xBF};
+    if (b >= 0xF1 && b <= 0xF3)
+        return {4, 0x80, 0xBF};
+    if (b == 0xF4)
+        return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+// Each maximal invalid subpart becomes one U+FFFD, as in the Unicode standard's
+// recommended practice.
+std::string utf8_lossy(const std::string& bytes) {
+    static const std::string replacement = "\xEF\xBF\xBD";
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out += bytes[i++];
+            continue;
+        }
+        const Lead lead = lead_of(b);
+        int valid = 0;
+        for (int k = 1; k < lead.length && i + k < bytes.size(); ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            const unsigned char low = k == 1 ? lead.low : 0x80;
+            const unsigned char high = k == 1 ? lead.high : 0xBF;
+            if (c < low || c > high)
+                break;
+            ++valid;
+        }
+        if (lead.length > 0 && valid == lead.length - 1) {
+            out.append(bytes, i, static_cast<std::size_t>(lead.length));
+            i += static_cast<std::size_t>(lead.length);
+        } else {
+            out += replacement;
+            i += 1 + static_cast<std::size_t>(valid);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string percent_decode(std::string_view path) {
@@ -47,10 +104,7 @@ std::string percent_decode(std::string_view path) {
         }
         bytes += path[i];
     }
-    gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    std::string out(valid);
-    g_free(valid);
-    return out;
+    return utf8_lossy(bytes);
 }
 
 std::optional<std::string> resolve_asset_key(std::string_view request_path, const KeyExists& exists,

@@ -1,4 +1,6 @@
 #pragma once
+#include "gobject_ptr.hpp"
+
 #include <cstddef>
 #include <glib.h>
 #include <span>

@@ -90,6 +90,7 @@ void Windows::connect_signals(ShellWindow& w) {
     connect(w.window, "configure-event", on_configure, this, &shell_, w.label);
     connect(w.window, "window-state-event", on_window_state, this, &shell_, w.label);
     connect(w.view, "close", on_view_close, this, &shell_, w.label);
+    connect(w.view, "load-changed", on_load_changed, this, &shell_, w.label);
     connect(w.view, "decide-policy", on_decide_policy, this, &shell_, w.label);
     connect(w.view, "create", on_create, this, &shell_, w.label);
 }
@@ -176,6 +177,12 @@ void Windows::on_view_close(WebKitWebView*, gpointer data) {
     auto* d = static_cast<SignalData*>(data);
     if (ShellWindow* w = d->windows->find(d->label))
         gtk_widget_destroy(GTK_WIDGET(w->window));
+}
+
+void Windows::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_FINISHED)
+        g_debug("window %s loaded %s", static_cast<SignalData*>(data)->label.c_str(),
+                webkit_web_view_get_uri(view));
 }
 
 gboolean Windows::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -59,6 +59,7 @@ class Windows {
     static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data);
     static gboolean on_window_state(GtkWidget*, GdkEvent*, gpointer data);
     static void on_view_close(WebKitWebView*, gpointer data);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*,
                                      WebKitPolicyDecisionType, gpointer data);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer data);

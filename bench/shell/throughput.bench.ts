@@ -1,0 +1,71 @@
+// HTTP facility throughput: a 200 MB body from a loopback server read through the shell into
+// the page, against curl on the same URL. Run through Playwright's runner (see ./run) so that it
+// can use the desktop test library; it prints its figure and asserts nothing.
+import { test } from '@playwright/test';
+import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { desktopFixture, startDrivenShell } from '../../e2e/desktop/lib';
+
+const SIZE = 200 * 1024 * 1024;
+const ROUNDS = Number(process.env.OSTREL_BENCH_RUNS ?? 3);
+
+test('HTTP facility throughput against curl', async () => {
+	test.setTimeout(600_000);
+	const block = Buffer.alloc(1 << 20, 0x5a);
+	const server = createServer((_req, res) => {
+		res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': SIZE });
+		let sent = 0;
+		const pump = () => {
+			while (sent < SIZE) {
+				sent += block.length;
+				if (!res.write(block)) return void res.once('drain', pump);
+			}
+			res.end();
+		};
+		pump();
+	});
+	await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+	const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+	const fx = await desktopFixture();
+	const shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: base } });
+	try {
+		const shellSeconds: number[] = [];
+		const curlSeconds: number[] = [];
+		for (let i = 0; i < ROUNDS; i++) {
+			const t0 = process.hrtime.bigint();
+			execFileSync('curl', ['-sS', '-o', '/dev/null', `${base}/body`]);
+			curlSeconds.push(Number(process.hrtime.bigint() - t0) / 1e9);
+
+			const r = await shell.session.executeAsyncScript<{ bytes: number; ms: number }>(
+				`const [url, done] = arguments;
+				 const b = window.__OSTREL__;
+				 (async () => {
+				   const start = performance.now();
+				   const { rid } = await b.invoke('http.fetch', { method: 'GET', url, headers: [] });
+				   const reply = await b.invoke('http.fetch_send', { rid });
+				   let bytes = 0;
+				   for (;;) {
+				     const chunk = await b.invoke('http.fetch_read_body', { rid: reply.rid });
+				     if (chunk[chunk.length - 1] === 1) break;
+				     bytes += chunk.length - 1;
+				   }
+				   done({ bytes, ms: performance.now() - start });
+				 })().catch((e) => done({ bytes: -1, ms: String(e) }));`,
+				[`${base}/body`]
+			);
+			if (r.bytes !== SIZE) throw new Error(`shell read ${r.bytes} bytes`);
+			shellSeconds.push(r.ms / 1000);
+		}
+		const best = (xs: number[]) => Math.min(...xs);
+		const mbps = (s: number) => (SIZE / 1048576 / s).toFixed(0);
+		console.log(
+			`HTTP throughput (200 MB, best of ${ROUNDS}): shell ${best(shellSeconds).toFixed(3)} s (${mbps(best(shellSeconds))} MiB/s), ` +
+				`curl ${best(curlSeconds).toFixed(3)} s (${mbps(best(curlSeconds))} MiB/s), ratio ${(best(curlSeconds) / best(shellSeconds)).toFixed(2)} of curl (target >= 0.5)`
+		);
+	} finally {
+		await shell.close();
+		await fx.dispose();
+		server.close();
+	}
+});
