@@ -2,7 +2,18 @@
 // strip as the user sees it, other windows, and real pointer input on the X display.
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { startDrivenShell, waitFor, type DrivenShell, type Session, type ShellOptions } from './lib';
+import { test } from '@playwright/test';
+import {
+	desktopFixture,
+	freePort,
+	startDrivenShell,
+	waitFor,
+	type Desktop,
+	type DrivenShell,
+	type Profile,
+	type Session,
+	type ShellOptions
+} from './lib';
 
 const run = promisify(execFile);
 
@@ -21,6 +32,49 @@ export async function waitForTitleBar(session: Session): Promise<void> {
 		() => session.executeScript<boolean>('return document.querySelectorAll("[data-titlebar] [role=tab]").length > 0;'),
 		20_000
 	);
+}
+
+export interface TitleBarTestContext {
+	readonly desktop: Desktop;
+	readonly profile: Profile;
+	/** The environment every shell of the test gets. */
+	readonly env: Record<string, string>;
+	/** Starts the shell (again, after `close()`, on the same profile) with extra environment. */
+	start(extra?: Record<string, string>): Promise<DrivenShell>;
+}
+
+/**
+ * Gives each test of the file its own display, bus and profile, and a backend address nobody
+ * listens on, so that the title bar is tested on its own; the shell is closed after each test.
+ */
+export function useTitleBarShell(): TitleBarTestContext {
+	let fixture: Awaited<ReturnType<typeof desktopFixture>> | undefined;
+	let shell: DrivenShell | undefined;
+	let env: Record<string, string> = {};
+	test.beforeEach(async () => {
+		fixture = await desktopFixture();
+		env = { OSTREL_BACKEND_URL: `http://127.0.0.1:${await freePort()}` };
+	});
+	test.afterEach(async () => {
+		await shell?.close();
+		shell = undefined;
+		await fixture?.dispose();
+	});
+	return {
+		get desktop() {
+			return fixture!.desktop;
+		},
+		get profile() {
+			return fixture!.profile;
+		},
+		get env() {
+			return env;
+		},
+		async start(extra = {}) {
+			shell = await startWithTitleBar({ desktop: fixture!.desktop, profile: fixture!.profile, env: { ...env, ...extra } });
+			return shell;
+		}
+	};
 }
 
 /** Presses the keys together, in order, and releases them in reverse. */

@@ -1,37 +1,24 @@
 import { expect, test } from '@playwright/test';
-import { desktopFixture, freePort, waitFor, type DrivenShell } from './lib';
+import { waitFor, type DrivenShell } from './lib';
 import {
 	clickInPage,
 	CONTROL,
 	pressKeys,
-	startWithTitleBar,
 	storedTabs,
 	stripState,
-	type StripState
+	type StripState,
+	useTitleBarShell
 } from './titlebar-support';
 
-type Fixture = Awaited<ReturnType<typeof desktopFixture>>;
-
 test.describe('title bar tabs', () => {
-	let fx: Fixture;
-	let shell: DrivenShell | undefined;
-	let env: Record<string, string>;
+	const ctx = useTitleBarShell();
+	let shell: DrivenShell;
 
-	test.beforeEach(async () => {
-		fx = await desktopFixture();
-		env = { OSTREL_BACKEND_URL: `http://127.0.0.1:${await freePort()}` };
-	});
-	test.afterEach(async () => {
-		await shell?.close();
-		shell = undefined;
-		await fx.dispose();
-	});
-
-	const strip = () => stripState(shell!.session);
+	const strip = () => stripState(shell.session);
 	const settle = (check: (state: StripState) => boolean) => waitFor(async () => check(await strip()), 10_000);
 
 	test('Ctrl+T opens an active tab at the dashboard and Ctrl+W closes it again', async () => {
-		shell = await startWithTitleBar({ desktop: fx.desktop, profile: fx.profile, env });
+		shell = await ctx.start();
 		const first = await strip();
 		expect(first.titles).toHaveLength(1);
 
@@ -51,12 +38,12 @@ test.describe('title bar tabs', () => {
 	});
 
 	test('three tabs survive a restart and the active one is shown again', async () => {
-		shell = await startWithTitleBar({ desktop: fx.desktop, profile: fx.profile, env });
+		shell = await ctx.start();
 		await pressKeys(shell.session, CONTROL, 't');
 		await settle((s) => s.titles.length === 2);
 		// Ctrl+, leaves the dashboard; the navigation is recorded on the active (second) tab.
 		await pressKeys(shell.session, CONTROL, ',');
-		await waitFor(async () => (await storedTabs(shell!.session))?.tabs[1].url.startsWith('/settings'), 10_000);
+		await waitFor(async () => (await storedTabs(shell.session))?.tabs[1].url.startsWith('/settings'), 10_000);
 		await clickInPage(shell.session, '[data-titlebar] button[aria-label="New tab"]');
 		await settle((s) => s.titles.length === 3 && s.active === 2 && s.address === '/dashboard');
 		await clickInPage(shell.session, '[data-titlebar] [role=tab]:nth-child(2)');
@@ -65,7 +52,7 @@ test.describe('title bar tabs', () => {
 		expect(before?.tabs.map((tab) => tab.url)).toEqual(['/dashboard', before?.tabs[1].url, '/dashboard']);
 		await shell.close();
 
-		shell = await startWithTitleBar({ desktop: fx.desktop, profile: fx.profile, env });
+		shell = await ctx.start();
 		await settle((s) => s.titles.length === 3 && s.address === before!.tabs[1].url);
 		expect((await strip()).active).toBe(1);
 		expect(await storedTabs(shell.session)).toEqual(before);

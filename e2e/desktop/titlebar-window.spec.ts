@@ -1,10 +1,10 @@
 import { expect, test } from '@playwright/test';
-import { desktopFixture, freePort, sleep, startShellProcess, waitFor, type DrivenShell } from './lib';
+import { sleep, startShellProcess, waitFor } from './lib';
 import {
 	CONTROL,
 	currentWindow,
 	pressKeys,
-	startWithTitleBar,
+	useTitleBarShell,
 	switchToWindow,
 	waitForTitleBar,
 	windowHandles,
@@ -12,27 +12,9 @@ import {
 	type Size
 } from './titlebar-support';
 
-type Fixture = Awaited<ReturnType<typeof desktopFixture>>;
-
 test.describe('title bar and its window', () => {
-	let fx: Fixture;
-	let shell: DrivenShell | undefined;
-	let env: Record<string, string>;
-
-	test.beforeEach(async () => {
-		fx = await desktopFixture();
-		env = { OSTREL_BACKEND_URL: `http://127.0.0.1:${await freePort()}` };
-	});
-	test.afterEach(async () => {
-		await shell?.close();
-		shell = undefined;
-		await fx.dispose();
-	});
-
-	const start = async (extra: Record<string, string> = {}) => {
-		shell = await startWithTitleBar({ desktop: fx.desktop, profile: fx.profile, env: { ...env, ...extra } });
-		return shell;
-	};
+	const ctx = useTitleBarShell();
+	const start = (extra?: Record<string, string>) => ctx.start(extra);
 
 	test('the zoom keys change the web view’s zoom, one tenth at a time', async () => {
 		const { session } = await start();
@@ -55,19 +37,19 @@ test.describe('title bar and its window', () => {
 	test('Ctrl+N opens a second window with its own title bar that may call window commands and really closes', async () => {
 		const { session, invoke } = await start();
 		await pressKeys(session, CONTROL, 'n');
-		const labels = await waitFor(async () => {
+		const labels = (await waitFor(async () => {
 			const all = await invoke<string[]>('window.all');
-			return all.length === 2 ? all : null;
-		}, 15_000);
+			return all.length === 2 ? all : undefined;
+		}, 15_000))!;
 		expect(labels).toContain('main');
 		const label = labels.find((name) => name !== 'main')!;
 		expect(label).toMatch(/^window-1-\d{13}$/);
 
 		const mainHandle = await currentWindow(session);
-		const handles = await waitFor(async () => {
+		const handles = (await waitFor(async () => {
 			const all = await windowHandles(session);
-			return all.length === 2 ? all : null;
-		}, 15_000);
+			return all.length === 2 ? all : undefined;
+		}, 15_000))!;
 		await switchToWindow(session, handles.find((handle) => handle !== mainHandle)!);
 		await waitForTitleBar(session);
 		expect(await session.executeScript('return window.__OSTREL__.windowLabel;')).toBe(label);
@@ -90,14 +72,14 @@ test.describe('title bar and its window', () => {
 		// Hidden, not closed: the page and its state live on.
 		expect(await invoke('app.name')).toBe('Ostrel');
 
-		const second = startShellProcess({ desktop: fx.desktop, profile: fx.profile, env: { ...env, ...single } });
+		const second = startShellProcess({ desktop: ctx.desktop, profile: ctx.profile, env: { ...ctx.env, ...single } });
 		expect((await second.exited).code).toBe(0);
 		await waitFor(async () => (await invoke<boolean>('window.is_visible')) === true, 10_000);
 	});
 
 	test('dragging a window edge resizes the window, never below 800 × 600', async () => {
 		const { session, invoke } = await start();
-		const display = fx.desktop.display;
+		const display = ctx.desktop.display;
 		// The window's content starts where its shadow ends.
 		const origin = await session.executeScript<{ x: number; y: number }>('return { x: screenX, y: screenY };');
 		const drag = async (edge: string, dx: number, dy: number) => {
