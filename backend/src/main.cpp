@@ -1,5 +1,6 @@
 #include "app.hpp"
 #include "core/crypto.hpp"
+#include "files/routes.hpp"
 #include "core/log.hpp"
 #include "core/server.hpp"
 #include "core/static_files.hpp"
@@ -9,10 +10,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 using namespace ostrel;
 
 namespace {
+
+// Periodic housekeeping: abandoned multipart uploads expire and are removed.
+void run_janitor(App& app, std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        try {
+            files::remove_expired_uploads(app);
+        } catch (const std::exception& e) {
+            log::error(std::string("cleaning up uploads failed: ") + e.what());
+        }
+        for (int i = 0; i < 600 && !stop.stop_requested(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
 
 int serve(App& app) {
     http::Router router;
@@ -36,6 +52,7 @@ int serve(App& app) {
         log::info(std::string("listening on ") + scheme + "://" + app.config.host + ":" +
                   std::to_string(port));
     };
+    std::jthread janitor([&app](std::stop_token stop) { run_janitor(app, stop); });
     return http::run_server(options, router);
 }
 

@@ -10,4 +10,7 @@ namespace ostrel::files {
 
 void add_routes(http::Router& router, App& app);
 
+// Removes multipart uploads that were never completed, with their parts.
+void remove_expired_uploads(App& app);
+
 } // namespace ostrel::files

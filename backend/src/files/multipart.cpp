@@ -1,0 +1,246 @@
+// Multipart uploads through the local object store: signed, expiring part URLs that this
+// server answers itself (like S3, with a quoted ETag), and completion, which joins the
+// parts in order after checking each ETag.
+#include "app.hpp"
+#include "core/clock.hpp"
+#include "core/crypto.hpp"
+#include "core/log.hpp"
+#include "core/storage.hpp"
+#include "files/records.hpp"
+
+#include <charconv>
+#include <fstream>
+
+namespace ostrel::files {
+
+namespace {
+
+constexpr std::uint64_t part_limit_bytes = 5ULL * 1024 * 1024 * 1024;
+constexpr int max_parts = 10000;
+
+template <class Number> std::optional<Number> number(std::string_view text) {
+    Number value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A browser page on any origin may PUT parts and read the ETag: the URL itself is the
+// credential, and no cookie is involved.
+void allow_cross_origin(http::Response& response) {
+    response.set_header("Access-Control-Allow-Origin", "*");
+    response.set_header("Access-Control-Allow-Methods", "PUT, OPTIONS");
+    response.set_header("Access-Control-Allow-Headers", "Content-Type, Content-Length");
+    response.set_header("Access-Control-Expose-Headers", "ETag");
+    response.set_header("Access-Control-Max-Age", "3600");
+}
+
+http::Response cross_origin_failure(int status, std::string_view error) {
+    auto response = fail(status, error);
+    allow_cross_origin(response);
+    return response;
+}
+
+std::optional<http::Response> check_part_signature(App& app, const http::Request& request) {
+    auto part = number<int>(request.param("partNumber"));
+    auto expires = number<std::int64_t>(request.query_or("expires"));
+    if (!part || !expires ||
+        !app.store->part_signature_valid(request.param("uploadId"), *part, *expires, request.query_or("signature"))) {
+        return cross_origin_failure(403, "The part URL is invalid or has expired");
+    }
+    return std::nullopt;
+}
+
+http::Response start_upload(App& app, http::Request& request, Access& access) {
+    auto fields = read_fields(request);
+    auto key = field_text(fields, "key");
+    auto place = writable_destination(access, key, field_text(fields, "organisationId"), field_text(fields, "projectId"));
+    if (auto* refusal = std::get_if<Refusal>(&place)) {
+        return fail(refusal->status, refusal->error);
+    }
+    auto destination = std::get<Destination>(place);
+    auto size = field_integer(fields, "fileSize", -1);
+    auto parts = field_integer(fields, "partCount", 0);
+    if (size < 0 || parts < 1 || parts > max_parts) {
+        return fail(400, "Invalid file size or part count");
+    }
+    auto upload_id = crypto::random_id();
+    bool allowed = app.database->transaction([&](db::Connection& tx) {
+        if (allowance_left(app, tx, destination.organisation_id) < static_cast<std::uint64_t>(size)) {
+            return false;
+        }
+        tx.query("INSERT INTO multipart_uploads (id, organisation_id, project_id, storage_key, content_type, file_size, "
+                 "part_count, created_by, created_at, expires_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+                 {upload_id, destination.organisation_id, destination.project_id, key,
+                  field_text(fields, "contentType"), size, parts, access.user().id, now_iso(),
+                  iso_after(std::chrono::seconds(app.config.multipart_expiry_seconds))});
+        return true;
+    });
+    if (!allowed) {
+        return fail(403, "Storage limit exceeded for this organisation");
+    }
+    json::array urls;
+    auto expires = std::chrono::system_clock::now() + std::chrono::seconds(app.config.part_url_seconds);
+    for (int part = 1; part <= parts; ++part) {
+        urls.push_back(json::object{{"partNumber", part},
+                                    {"presignedUrl", app.store->part_url({upload_id, part, expires})}});
+    }
+    return ok({{"uploadId", upload_id}, {"parts", std::move(urls)}});
+}
+
+http::Response receive_part(App& app, http::Request& request) {
+    auto upload_id = request.param("uploadId");
+    auto part = *number<int>(request.param("partNumber"));
+    auto upload = app.database->first("SELECT part_count FROM multipart_uploads WHERE id = $1 AND expires_at > $2",
+                                      {upload_id, now_iso()});
+    if (!upload || part < 1 || part > upload->integer(0)) {
+        return cross_origin_failure(404, "No such upload or part");
+    }
+    auto received = request.body_file;
+    if (received.empty()) {
+        // An empty body is not spooled; keep an empty part all the same.
+        received = app.config.data_dir / "tmp" / ("empty-part-" + crypto::random_id());
+        std::ofstream(received, std::ios::binary).write(request.body.data(), static_cast<std::streamsize>(request.body.size()));
+    }
+    app.store->keep_part(upload_id, part, received);
+    auto etag = "\"" + crypto::random_id(32) + "\"";
+    app.database->query("INSERT INTO multipart_parts (upload_id, part_number, etag, size) VALUES ($1, $2, $3, $4) "
+                        "ON CONFLICT (upload_id, part_number) DO UPDATE SET etag = $3, size = $4",
+                        {upload_id, part, etag, static_cast<std::int64_t>(request.body_size)});
+    http::Response response;
+    response.status = 200;
+    response.set_header("ETag", etag);
+    allow_cross_origin(response);
+    return response;
+}
+
+std::string unquoted(std::string text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        return text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+struct Upload {
+    std::string organisation_id;
+    std::string project_id;
+    std::string key;
+    std::string content_type;
+};
+
+// The part numbers in order, or an error when a part is missing or its ETag differs.
+std::variant<std::vector<int>, std::string> checked_parts(App& app, const std::string& upload_id,
+                                                          const json::object& fields, std::int64_t& total) {
+    auto it = fields.find("parts");
+    if (it == fields.end() || !it->value().is_array() || it->value().as_array().empty()) {
+        return std::string("No parts were given");
+    }
+    std::map<int, std::pair<std::string, std::int64_t>> stored;
+    for (const auto& row : app.database->query(
+             "SELECT part_number, etag, size FROM multipart_parts WHERE upload_id = $1", {upload_id})) {
+        stored[static_cast<int>(row.integer(0))] = {row.text(1), row.integer(2)};
+    }
+    std::vector<int> order;
+    for (const auto& entry : it->value().as_array()) {
+        if (!entry.is_object()) {
+            return std::string("Invalid part list");
+        }
+        int number = static_cast<int>(field_integer(entry.as_object(), "partNumber", 0));
+        auto etag = field_text(entry.as_object(), "etag");
+        auto found = stored.find(number);
+        if (found == stored.end() || unquoted(found->second.first) != unquoted(etag)) {
+            return "Part " + std::to_string(number) + " is missing or its ETag does not match";
+        }
+        if (!order.empty() && number <= order.back()) {
+            return std::string("Parts must be listed in ascending order");
+        }
+        order.push_back(number);
+        total += found->second.second;
+    }
+    return order;
+}
+
+http::Response complete_upload(App& app, http::Request& request, Access& access) {
+    auto fields = read_fields(request);
+    auto upload_id = field_text(fields, "uploadId");
+    auto row = app.database->first("SELECT organisation_id, project_id, storage_key, content_type FROM multipart_uploads "
+                                   "WHERE id = $1 AND expires_at > $2",
+                                   {upload_id, now_iso()});
+    if (!row) {
+        return fail(404, "Upload not found");
+    }
+    Upload upload{row->text(0), row->text(1), row->text(2), row->text(3)};
+    auto place = writable_destination(access, upload.key, upload.organisation_id, upload.project_id);
+    if (std::holds_alternative<Refusal>(place) || field_text(fields, "key") != upload.key) {
+        return fail(404, "Upload not found");
+    }
+    std::int64_t total = 0;
+    auto parts = checked_parts(app, upload_id, fields, total);
+    if (auto* error = std::get_if<std::string>(&parts)) {
+        return fail(400, *error);
+    }
+    auto declared = field_integer(fields, "contentLength", -1);
+    if (declared >= 0 && declared != total) {
+        return fail(400, "The parts do not add up to the declared length");
+    }
+    auto name = field_text(fields, "fileName");
+    FileRecord record{crypto::random_id(), upload.organisation_id, upload.project_id, upload.key,
+                      name.empty() ? upload.key.substr(upload.key.rfind('/') + 1) : name,
+                      field_text(fields, "contentType"), total};
+    if (record.content_type.empty()) {
+        record.content_type = upload.content_type.empty() ? "application/octet-stream" : upload.content_type;
+    }
+    app.store->assemble(upload_id, std::get<std::vector<int>>(parts), record.organisation_id, record.id);
+    try {
+        bool stored = app.database->transaction([&](db::Connection& tx) {
+            if (allowance_left(app, tx, record.organisation_id) < static_cast<std::uint64_t>(record.size)) {
+                return false;
+            }
+            insert_record(tx, record, access.user().id);
+            tx.query("DELETE FROM multipart_uploads WHERE id = $1", {upload_id});
+            return true;
+        });
+        if (!stored) {
+            app.store->remove(record.organisation_id, record.id);
+            return fail(403, "Storage limit exceeded for this organisation");
+        }
+    } catch (const db::UniqueViolation&) {
+        app.store->remove(record.organisation_id, record.id);
+        return fail(409, "A file with this key already exists");
+    }
+    app.store->discard_upload(upload_id);
+    return ok(file_reference(record));
+}
+
+} // namespace
+
+void remove_expired_uploads(App& app) {
+    for (const auto& row : app.database->query("DELETE FROM multipart_uploads WHERE expires_at <= $1 RETURNING id",
+                                               {now_iso()})) {
+        app.store->discard_upload(row.text(0));
+    }
+}
+
+void add_multipart_routes(http::Router& router, App& app) {
+    router.add("POST", "/api/files/presigned-multipart-url", signed_in(app, [&app](http::Request& r, Access& a) {
+                   return start_upload(app, r, a);
+               }));
+    router.add("POST", "/api/files/complete-multipart-upload", signed_in(app, [&app](http::Request& r, Access& a) {
+                   return complete_upload(app, r, a);
+               }));
+    auto& part = router.add("PUT", "/api/files/parts/{uploadId}/{partNumber}",
+                            [&app](http::Request& r) { return receive_part(app, r); });
+    part.body_mode = http::BodyMode::spool;
+    part.body_limit = part_limit_bytes;
+    part.precheck = [&app](const http::Request& r) { return check_part_signature(app, r); };
+    router.add("OPTIONS", "/api/files/parts/{uploadId}/{partNumber}", [](http::Request&) {
+        http::Response response;
+        response.status = 204;
+        allow_cross_origin(response);
+        return response;
+    });
+}
+
+} // namespace ostrel::files
