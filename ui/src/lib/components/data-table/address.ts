@@ -74,6 +74,22 @@ export function rejoinValues(parts: readonly string[], known: ReadonlySet<string
 	return values;
 }
 
+/** The filters with every value list put back together against the column's real values. */
+export function rejoinFilters(
+	filters: FilterState,
+	known: (columnId: string) => ReadonlySet<string>
+): FilterState {
+	const next = new Map<string, FilterValue>();
+	for (const [columnId, filter] of filters) {
+		const whole =
+			filter.kind === 'values' && filter.values.length > 1
+				? { kind: 'values' as const, values: rejoinValues(filter.values, known(columnId)) }
+				: filter;
+		next.set(columnId, whole);
+	}
+	return next;
+}
+
 function isIsoDate(text: string): boolean {
 	return /^\d{4}-\d{2}-\d{2}/.test(text) && !Number.isNaN(new Date(text).getTime());
 }

@@ -59,6 +59,11 @@ export class RowIndex<T> {
 		return this.cached(this.valueLists, columnId, (column, record) => displayValues(column, record));
 	}
 
+	/** Every display value the column holds. */
+	distinctValues(columnId: string): Set<string> {
+		return new Set(this.valueList(columnId).flat());
+	}
+
 	/** Comparable key per row: numbers stay numbers, everything else compares as lower-case text. */
 	sortKey(columnId: string): SortKey[] {
 		return this.cached(this.sortKeys, columnId, (column, record) => {

@@ -2,7 +2,7 @@ import {
 	DEFAULT_PAGE_SIZE,
 	hasTableParams,
 	readAddress,
-	rejoinValues,
+	rejoinFilters,
 	showReset,
 	withoutTableParams,
 	writeFilters,
@@ -151,9 +151,7 @@ export class DataTableState<T> {
 			return column ? filterKind(column, rows) === 'range' : false;
 		};
 		const state = readAddress(params, columns.map((column) => column.id), numeric);
-		let filters: FilterState = new Map(
-			[...state.filters].map(([id, filter]) => [id, this.rejoined(id, filter)])
-		);
+		let filters = rejoinFilters(state.filters, (id) => this.index.distinctValues(id));
 		if (state.search && searchColumn) {
 			filters = withFilter(filters, searchColumn, { kind: 'text', text: state.search });
 		}
@@ -162,12 +160,6 @@ export class DataTableState<T> {
 		this.pagination = state.pagination;
 		this.addressHasParams = hasTableParams(params);
 		if (filters.size > 0) this.filtersChanged();
-	}
-
-	private rejoined(columnId: string, filter: FilterValue): FilterValue {
-		if (filter.kind !== 'values' || filter.values.length < 2) return filter;
-		const known = new Set(this.index.valueList(columnId).flat());
-		return { kind: 'values', values: rejoinValues(filter.values, known) };
 	}
 
 	setSearch(text: string): void {

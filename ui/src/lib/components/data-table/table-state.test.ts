@@ -54,6 +54,16 @@ describe('state from the address', () => {
 		]);
 	});
 
+	it('puts back a chosen value that holds a comma', () => {
+		const address = memoryAddress('filter_documentName=Stair, east,Level 1');
+		const table = new DataTableState<Doc>(
+			() => ({ rows: docs, columns: docColumns, getRowId: (r) => r.id }),
+			{ address }
+		);
+		table.restoreFromAddress();
+		expect(table.filtered.map((row) => docs[row].id)).toEqual(['b', 'd']);
+	});
+
 	it('treats a numeric column whose first row is empty as a value-list column', () => {
 		const size = docColumns.find((column) => column.id === 'size')!;
 		expect(filterKind(size, docs)).toBe('range');
