@@ -2,6 +2,7 @@
 // which keeps the backend's session cookie. Loaded lazily by fetch.ts.
 import { bridge } from '../bridge';
 import type { ApiRequestInit } from './options';
+import { encodeFormData } from './form-body';
 import { cancelledError, SHELL_ONLY_OPTIONS } from './options';
 
 type HeaderPair = [string, string];
@@ -23,9 +24,12 @@ export async function shellFetch(url: string, options: ApiRequestInit): Promise<
 	if (signal?.aborted) throw cancelledError();
 
 	const { shellOptions, fetchOptions } = splitOptions(options);
-	const request = new Request(url, fetchOptions);
+	const form = options.body instanceof FormData ? await encodeFormData(options.body) : null;
+	const request = new Request(url, form ? { ...fetchOptions, body: form.bytes } : fetchOptions);
 	const body = new Uint8Array(await request.arrayBuffer());
-	const headers = mergeHeaders(options.headers ?? {}, request.headers);
+	const builtHeaders = new Headers(request.headers);
+	if (form) builtHeaders.set('Content-Type', form.contentType);
+	const headers = mergeHeaders(options.headers ?? {}, builtHeaders);
 
 	const requestId = await bridge().invoke<number | { rid: number }>(
 		'http.fetch',
