@@ -1,0 +1,70 @@
+import { expect, test } from './support/backend-fixture';
+import { projectByName } from './support/demo';
+import { signIn, signInAt } from './support/session';
+
+test.describe('session', () => {
+	test('sign up, verify with the mailed code, onboard and reach the dashboard', async ({ page, backend, baseUrl }) => {
+		const email = `new-${Date.now()}@ostrel.test`;
+		await page.goto(`${baseUrl}/auth`);
+		await page.getByRole('button', { name: 'Sign up' }).click();
+		await expect(page.getByRole('heading', { name: 'Create an account' })).toBeVisible();
+		await page.getByLabel('Email').fill(email);
+		await page.getByLabel('Password', { exact: true }).fill('Harbour-view-9');
+		await page.getByRole('button', { name: 'Sign up', exact: true }).click();
+
+		await expect(page).toHaveURL(/\/auth\/verify-email\?email=/);
+		const code = await backend.latestCode(email);
+		// The sixth character submits the form by itself.
+		await page.getByLabel('Verification code').pressSequentially(code);
+		await expect(page).toHaveURL(/\/onboarding/);
+
+		await expect(page.getByRole('heading', { name: 'Welcome to Ostrel' })).toBeVisible();
+		const next = page.getByRole('button', { name: 'Next' });
+		await page.getByLabel('First name').fill('N');
+		await page.getByLabel('Last name').fill('Newcomer');
+		await expect(next).toBeDisabled();
+		await page.getByLabel('First name').fill('Nora');
+		await page.getByLabel('Last name').press('Enter');
+		await expect(page.getByRole('heading', { name: 'Details (optional)' })).toBeVisible();
+		await page.getByLabel('Job title').fill('Site engineer');
+		await next.click();
+		await expect(page.getByRole('heading', { name: 'Organisation (optional)' })).toBeVisible();
+		// Without an organisation the step cannot be passed; the step query leads on.
+		await expect(next).toBeDisabled();
+		await page.goto(`${baseUrl}/onboarding?step=welcome`);
+		await page.getByRole('button', { name: 'Finish' }).click();
+
+		await expect(page).toHaveURL(/\/dashboard$/);
+		await expect(page.getByTestId('user-menu-name')).toHaveText('Nora Newcomer');
+	});
+
+	test('a wrong password stays on the form with the reply message', async ({ page, baseUrl }) => {
+		await page.goto(`${baseUrl}/auth`);
+		await signIn(page, 'admin@ostrel.test', 'Wrong-password-1');
+		await expect(page.getByText('Invalid email or password')).toBeVisible();
+		await expect(page).toHaveURL(/\/auth$/);
+	});
+
+	test('log in and log out', async ({ page, baseUrl }) => {
+		await signInAt(page, baseUrl, 'admin@ostrel.test');
+		await expect(page.getByTestId('user-menu-name')).toHaveText('Alex Admin');
+		await page.getByRole('button', { name: 'User menu' }).click();
+		await page.getByRole('menuitem', { name: 'Log out' }).click();
+		await expect(page).toHaveURL(/\/auth$/);
+		await page.goto(`${baseUrl}/dashboard`);
+		await expect(page).toHaveURL(/\/auth\?returnTo=%2Fdashboard$/);
+	});
+
+	test('a deep address while signed out returns there after login', async ({ page, baseUrl }) => {
+		await signInAt(page, baseUrl, 'admin@ostrel.test');
+		const project = await projectByName(page, baseUrl, 'Riverside Tower');
+		await page.context().clearCookies();
+
+		const deep = `/${project.organisationId}/${project.projectId}/mail/inbox?page=2`;
+		await page.goto(`${baseUrl}${deep}`);
+		await expect(page).toHaveURL(`${baseUrl}/auth?returnTo=${encodeURIComponent(deep)}`);
+		await signIn(page, 'admin@ostrel.test');
+		await expect(page).toHaveURL(`${baseUrl}${deep}`);
+		await expect(page.getByRole('heading', { name: 'Inbox' })).toBeVisible();
+	});
+});
