@@ -150,3 +150,80 @@ export async function windowOrigin(display: string): Promise<{ x: number; y: num
 	const field = (name: string) => Number(/^(\w+)=(\d+)$/m.exec(shell.split('\n').find((l) => l.startsWith(`${name}=`)) ?? '')?.[2]);
 	return { x: field('X'), y: field('Y') };
 }
+
+export const DEMO_LOGIN = { email: 'admin@ostrel.test', password: 'Ostrel-demo-1' };
+
+/** A backend call made by the page through the shell, so the session lands in the shell's cookie jar. */
+export async function backendCall<T = unknown>(
+	session: Session,
+	method: string,
+	url: string,
+	body?: unknown
+): Promise<{ status: number; json: T }> {
+	return session.executeAsyncScript(
+		`const [method, url, body, done] = arguments;
+		 const bridge = window.__OSTREL__;
+		 const bytes = body === null ? undefined : new TextEncoder().encode(JSON.stringify(body));
+		 const headers = [['Accept', 'application/json'], ['Content-Type', 'application/json']];
+		 (async () => {
+		   const { rid } = await bridge.invoke('http.fetch', { method, url, headers }, bytes);
+		   const reply = await bridge.invoke('http.fetch_send', { rid });
+		   const parts = [];
+		   for (;;) {
+		     const chunk = await bridge.invoke('http.fetch_read_body', { rid: reply.rid });
+		     if (chunk[chunk.length - 1] === 1) break;
+		     parts.push(chunk.slice(0, -1));
+		   }
+		   const text = new TextDecoder().decode(new Uint8Array(parts.flatMap((p) => [...p])));
+		   return { status: reply.status, json: text ? JSON.parse(text) : null };
+		 })().then(done, (error) => done({ status: 0, json: String(error) }));`,
+		[method, url, body ?? null]
+	);
+}
+
+/** Signs the demo administrator in and answers one of their projects. */
+export async function signInToDemoProject(
+	session: Session,
+	backendUrl: string
+): Promise<{ organisationId: string; projectId: string }> {
+	const login = await backendCall(session, 'POST', `${backendUrl}/api/auth/login`, DEMO_LOGIN);
+	if (login.status !== 200) throw new Error(`demo sign-in failed: ${JSON.stringify(login)}`);
+	const header = await backendCall<{ projects: { organisationId: string; projectId: string }[] }>(
+		session,
+		'GET',
+		`${backendUrl}/api/projects/info/header-data`
+	);
+	const project = header.json.projects?.[0];
+	if (!project) throw new Error(`the demo user sees no project: ${JSON.stringify(header)}`);
+	return { organisationId: project.organisationId, projectId: project.projectId };
+}
+
+/** A WebDriver click on an element with Ctrl held. */
+export async function ctrlClick(session: Session, css: string): Promise<void> {
+	const element = await session.findElement(css);
+	const origin = { 'element-6066-11e4-a52e-4f735466cecf': element.id };
+	const pause = { type: 'pause', duration: 0 };
+	// One tick per step: Ctrl goes down in the first tick and up in the last, the click in between.
+	const mouse = [pause, { type: 'pointerMove', origin, x: 0, y: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }, pause];
+	const keyboard = [{ type: 'keyDown', value: CONTROL }, pause, pause, pause, { type: 'keyUp', value: CONTROL }];
+	await session.driver.request('POST', `/session/${session.id}/actions`, {
+		actions: [
+			{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: mouse },
+			{ type: 'key', id: 'keyboard', actions: keyboard }
+		]
+	});
+	await session.driver.request('DELETE', `/session/${session.id}/actions`);
+}
+
+/**
+ * A middle click made on the X display. WebDriver's own middle click reports its release as a
+ * primary-button release, which no real mouse does.
+ */
+export async function middleClick(session: Session, display: string, css: string): Promise<void> {
+	const point = await session.executeScript<{ x: number; y: number }>(
+		`const r = document.querySelector(arguments[0]).getBoundingClientRect();
+		 return { x: Math.round(screenX + r.left + r.width / 2), y: Math.round(screenY + r.top + r.height / 2) };`,
+		[css]
+	);
+	await xdotool(display, 'mousemove', String(point.x), String(point.y), 'click', '2');
+}
