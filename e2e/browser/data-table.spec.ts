@@ -167,3 +167,27 @@ test('keyboard alone can filter by a value, and the toolbar fits at 800 × 600',
 	}
 	expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(800);
 });
+
+test('PDF export holds the visible columns of the filtered rows', async ({ page }) => {
+	await page.goto(`${base}${REGISTER}?search=plan%2000001`);
+	await expect(footer(page)).toHaveText('0 of 10 row(s) selected.');
+	await page.getByRole('button', { name: 'Columns' }).click();
+	await page.getByRole('menuitemcheckbox', { name: 'File Name' }).click();
+	await page.keyboard.press('Escape');
+	await expect(page.getByRole('columnheader', { name: 'File Name' })).toHaveCount(0);
+
+	const download = page.waitForEvent('download');
+	await page.getByRole('button', { name: 'Export' }).click();
+	await page.getByRole('menuitem', { name: 'PDF' }).click();
+	const file = await download;
+	expect(file.suggestedFilename()).toBe('table-export.pdf');
+	const pdf = readFileSync((await file.path())!, 'latin1');
+	expect(pdf.startsWith('%PDF-')).toBe(true);
+	// The writer leaves text uncompressed: every shown string is a "(…) Tj", and narrow
+	// columns break a header over lines, so the strings are read joined.
+	const text = [...pdf.matchAll(/\(([^()]*)\) Tj/g)].map((match) => match[1]).join('');
+	expect(text).toContain('documentNumberdocumentNamerevisionstatus');
+	expect(text).not.toContain('fileName');
+	const numbers = [...text.matchAll(/DOC-\d{6}/g)].map((match) => match[0]).sort();
+	expect(numbers).toEqual(Array.from({ length: 10 }, (_, i) => `DOC-0000${10 + i}`));
+});

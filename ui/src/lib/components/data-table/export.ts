@@ -69,7 +69,8 @@ export async function exportPdf<T>(
 	const [{ jsPDF }, { autoTable }] = await Promise.all([import('jspdf'), import('jspdf-autotable')]);
 	const body: string[][] = [];
 	for (const record of records) body.push(columns.map((column) => pdfCell(readValue(column, record))));
-	const doc = new jsPDF();
+	// A register has a dozen columns; across the page they stay readable.
+	const doc = new jsPDF({ orientation: 'landscape' });
 	autoTable(doc, {
 		head: [columns.map((column) => column.id)],
 		body,
