@@ -227,3 +227,17 @@ export async function middleClick(session: Session, display: string, css: string
 	);
 	await xdotool(display, 'mousemove', String(point.x), String(point.y), 'click', '2');
 }
+
+/** Opens a title-bar menu and chooses an item, both with real clicks. */
+export async function chooseMenuItem(session: Session, menu: string, item: string): Promise<void> {
+	const find = async (xpath: string) => {
+		const value = await session.driver.request<Record<string, string>>('POST', `/session/${session.id}/element`, {
+			using: 'xpath',
+			value: xpath
+		});
+		return { id: Object.values(value)[0] };
+	};
+	await session.click(await find(`//*[@data-titlebar]//*[@role="menuitem" and normalize-space(.)="${menu}"]`));
+	const entry = await waitFor(() => find(`//*[@role="menu"]//*[@role="menuitem"][span[1][normalize-space(.)="${item}"]]`), 5000);
+	await session.click(entry);
+}
