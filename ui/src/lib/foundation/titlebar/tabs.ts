@@ -57,7 +57,8 @@ function readStoredState(storage: KeyValueStorage | null): TabState | null {
 	}
 }
 
-function titleFor(url: string, title: string | undefined): string {
+/** A page's own title, unless it is empty or the generic one every untitled page has. */
+function pageTitleOr(url: string, title: string): string {
 	return title && title !== GENERIC_TITLE ? title : deriveTabTitle(url);
 }
 
@@ -122,7 +123,7 @@ export function createTabStore(env: TabEnvironment): TabStore {
 	}
 
 	function createTab(url = DEFAULT_TAB_URL, title?: string, activate = true): Tab {
-		const tab = { id: newId(), url, title: titleFor(url, title) };
+		const tab = { id: newId(), url, title: title || deriveTabTitle(url) };
 		state.update(({ tabs, activeTabId }) => ({
 			tabs: [...tabs, tab],
 			activeTabId: activate ? tab.id : activeTabId
@@ -163,7 +164,7 @@ export function createTabStore(env: TabEnvironment): TabStore {
 	function updateActiveTab(url: string, title: string): void {
 		const active = activeTab();
 		if (!active) return;
-		const updated = { ...active, url, title: titleFor(url, title) };
+		const updated = { ...active, url, title: pageTitleOr(url, title) };
 		state.update(({ tabs, activeTabId }) => ({
 			tabs: tabs.map((tab) => (tab.id === active.id ? updated : tab)),
 			activeTabId
