@@ -1,0 +1,74 @@
+import { describe, expect, it } from 'vitest';
+import type { RegisterRow } from '../shared/types';
+import { combineRefusal, deleteRefusal, mergeForBulkEdit, publicLinkUrl, shareLabel } from './register-rules';
+
+function row(fields: Partial<RegisterRow>): RegisterRow {
+	return {
+		id: 'id-0123456789',
+		documentNumber: '',
+		documentName: '',
+		fileName: 'a.pdf',
+		revision: '1',
+		status: '',
+		discipline: '',
+		type: '',
+		dateModified: '',
+		dateCreated: '',
+		revisionDate: null,
+		...fields
+	};
+}
+
+describe('deleteRefusal', () => {
+	it('lets unsent documents go', () => {
+		expect(deleteRefusal([row({ hasMail: false }), row({})])).toBeNull();
+	});
+
+	it('refuses the whole selection and names each sent document by number, title or id', () => {
+		const text = deleteRefusal([
+			row({ documentNumber: 'A-101', hasMail: true }),
+			row({ documentNumber: 'A-102' }),
+			row({ documentName: 'Site report', hasMail: true }),
+			row({ id: 'bare', hasMail: true })
+		]);
+		expect(text).toBe('Cannot delete 3 documents that have been issued in mail transmittals: A-101, Site report, bare');
+	});
+
+	it('speaks of one document in the singular', () => {
+		expect(deleteRefusal([row({ documentNumber: 'A-1', hasMail: true })])).toBe(
+			'Cannot delete 1 document that has been issued in mail transmittals: A-1'
+		);
+	});
+});
+
+describe('combineRefusal', () => {
+	it('counts the files that are neither PDF by type nor by name', () => {
+		expect(combineRefusal([row({ fileName: 'a.PDF' }), row({ fileName: 'scan', contentType: 'application/pdf' })])).toBeNull();
+		expect(combineRefusal([row({}), row({ fileName: 'spec.docx' })])).toBe('Cannot combine files: 1 file(s) are not PDFs');
+	});
+});
+
+describe('shareLabel', () => {
+	it('uses the number, then the title, then the start of the id', () => {
+		expect(shareLabel(row({ documentNumber: 'A-1', documentName: 'Plan' }))).toBe('A-1');
+		expect(shareLabel(row({ documentName: 'Plan' }))).toBe('Plan');
+		expect(shareLabel(row({}))).toBe('Document id-01234');
+	});
+});
+
+describe('mergeForBulkEdit', () => {
+	it('lays the document metadata over the row and keeps size and type from the row', () => {
+		const merged = mergeForBulkEdit(row({ size: 42, contentType: '' }), { title: 'New', fileName: '' });
+		expect(merged).toMatchObject({ title: 'New', fileName: 'a.pdf', contentLength: 42, contentType: 'application/octet-stream' });
+	});
+
+	it('keeps the row as it is when the lookup failed', () => {
+		expect(mergeForBulkEdit(row({ size: 3 }), null)).toEqual(row({ size: 3 }));
+	});
+});
+
+describe('publicLinkUrl', () => {
+	it('joins the service address and the token', () => {
+		expect(publicLinkUrl('https://ostrel.example.com/', 'tok')).toBe('https://ostrel.example.com/public/tok');
+	});
+});

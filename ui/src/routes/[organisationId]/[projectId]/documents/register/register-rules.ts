@@ -1,0 +1,43 @@
+// The checks and texts of the register's bulk actions that decide before anything is sent.
+import { counted } from '$lib/foundation/counted';
+import { isPdf } from '../shared/display';
+import type { RegisterRow } from '../shared/types';
+
+/** Sent revisions stay on record: the whole deletion is refused, naming each one. */
+export function deleteRefusal(rows: readonly RegisterRow[]): string | null {
+	const sent = rows.filter((row) => row.hasMail === true);
+	if (sent.length === 0) return null;
+	const names = sent.map((row) => row.documentNumber || row.documentName || row.id).join(', ');
+	return counted('Cannot delete {count} document{s} that {has|have} been issued in mail transmittals: {list}', sent.length, {
+		list: names
+	});
+}
+
+export function combineRefusal(rows: readonly RegisterRow[]): string | null {
+	const others = rows.filter((row) => !isPdf(row.fileName, row.contentType)).length;
+	return others === 0 ? null : `Cannot combine files: ${others} file(s) are not PDFs`;
+}
+
+/** How the public link dialog names a document. */
+export function shareLabel(row: Pick<RegisterRow, 'id' | 'documentNumber' | 'documentName'>): string {
+	return row.documentNumber || row.documentName || `Document ${row.id.slice(0, 8)}`;
+}
+
+export type BulkEditRecord = RegisterRow & Record<string, unknown>;
+
+/** A register row with the document's own metadata over it, ready for the upload screen. */
+export function mergeForBulkEdit(row: RegisterRow, data: Record<string, unknown> | null): BulkEditRecord {
+	if (!data) return { ...row };
+	const fileName = typeof data.fileName === 'string' && data.fileName ? data.fileName : row.fileName;
+	return {
+		...row,
+		...data,
+		fileName,
+		contentLength: row.size ?? 0,
+		contentType: row.contentType || 'application/octet-stream'
+	};
+}
+
+export function publicLinkUrl(origin: string, token: string): string {
+	return `${origin.replace(/\/$/, '')}/public/${token}`;
+}
