@@ -20,7 +20,7 @@ shell: ui
 
 backend: bootstrap
 	@if [ -f backend/CMakeLists.txt ]; then \
-	  cmake -S backend -B $(BUILD)/backend $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release && \
+	  cmake -S backend -B $(BUILD)/backend $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF && \
 	  cmake --build $(BUILD)/backend -j $(JOBS); fi
 
 build: ui shell backend
