@@ -7,6 +7,7 @@
 #include "core/migrate.hpp"
 #include "core/outbox.hpp"
 #include "core/storage.hpp"
+#include "documents/routes.hpp"
 #include "files/routes.hpp"
 #include "organisations/rights.hpp"
 #include "organisations/routes.hpp"
@@ -63,6 +64,7 @@ void add_all_routes(http::Router& router, App& app) {
     accounts::add_routes(router, app);
     organisations::add_routes(router, app);
     files::add_routes(router, app);
+    documents::add_routes(router, app);
 }
 
 } // namespace ostrel
