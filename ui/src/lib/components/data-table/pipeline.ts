@@ -106,8 +106,16 @@ export function groupRows<T>(
 	return groupLevel(index, rows, active, 0, '', descending);
 }
 
-/** What the body shows, in order: a number ≥ 0 is a row, −(g + 1) is `groups[g]`. */
+/**
+ * What the body shows, in order, without listing it: the total count for the pager and
+ * the slice for one page. In a slice a number ≥ 0 is a row and −(g + 1) is `groups[g]`.
+ */
 export interface FlatRows {
+	total: number;
+	slice(start: number, count: number): PageSlice;
+}
+
+export interface PageSlice {
 	entries: readonly number[];
 	groups: readonly GroupNode[];
 }
@@ -116,25 +124,66 @@ export function isExpanded(expanded: ExpandedState, groupId: string): boolean {
 	return expanded.all !== expanded.toggled.has(groupId);
 }
 
+/** How many body rows each group takes with the current expansion, its own row included. */
+function spans(groups: readonly GroupNode[], expanded: ExpandedState): Map<GroupNode, number> {
+	const sizes = new Map<GroupNode, number>();
+	const measure = (node: GroupNode): number => {
+		let size = 1;
+		if (isExpanded(expanded, node.id)) {
+			size += node.children ? node.children.reduce((sum, child) => sum + measure(child), 0) : node.rows.length;
+		}
+		sizes.set(node, size);
+		return size;
+	};
+	for (const node of groups) measure(node);
+	return sizes;
+}
+
 export function flattenRows(
 	rows: readonly number[],
 	groups: readonly GroupNode[] | null,
 	expanded: ExpandedState
 ): FlatRows {
-	if (!groups) return { entries: rows, groups: [] };
-	const entries: number[] = [];
-	const list: GroupNode[] = [];
-	const visit = (nodes: readonly GroupNode[]) => {
-		for (const node of nodes) {
-			list.push(node);
-			entries.push(-list.length);
-			if (!isExpanded(expanded, node.id)) continue;
-			if (node.children) visit(node.children);
-			else for (const row of node.rows) entries.push(row);
-		}
+	if (!groups) {
+		return {
+			total: rows.length,
+			slice: (start, count) => ({ entries: rows.slice(start, start + count), groups: [] })
+		};
+	}
+	const sizes = spans(groups, expanded);
+	const total = groups.reduce((sum, node) => sum + (sizes.get(node) ?? 0), 0);
+	// Walks only the groups before and on the page: a page costs its own size, not the table's.
+	const slice = (start: number, count: number): PageSlice => {
+		const entries: number[] = [];
+		const list: GroupNode[] = [];
+		let skip = start;
+		const visit = (nodes: readonly GroupNode[]) => {
+			for (const node of nodes) {
+				if (entries.length >= count) return;
+				const size = sizes.get(node) ?? 0;
+				if (skip >= size) {
+					skip -= size;
+					continue;
+				}
+				if (skip > 0) skip -= 1;
+				else {
+					list.push(node);
+					entries.push(-list.length);
+				}
+				if (!isExpanded(expanded, node.id)) continue;
+				if (node.children) {
+					visit(node.children);
+					continue;
+				}
+				const first = skip;
+				skip = 0;
+				for (let i = first; i < node.rows.length && entries.length < count; i++) entries.push(node.rows[i]);
+			}
+		};
+		visit(groups);
+		return { entries, groups: list };
 	};
-	visit(groups);
-	return { entries, groups: list };
+	return { total, slice };
 }
 
 /** Every group id, for turning "all expanded" into an explicit set. */
@@ -180,8 +229,7 @@ export function shownPageIndex(total: number, pagination: Pagination): number {
 	return Math.min(Math.max(0, pagination.pageIndex), pageCount(total, pagination.pageSize) - 1);
 }
 
-export function pageEntries(flat: FlatRows, pagination: Pagination): readonly number[] {
-	const page = shownPageIndex(flat.entries.length, pagination);
-	const start = page * pagination.pageSize;
-	return flat.entries.slice(start, start + pagination.pageSize);
+export function pageEntries(flat: FlatRows, pagination: Pagination): PageSlice {
+	const page = shownPageIndex(flat.total, pagination);
+	return flat.slice(page * pagination.pageSize, pagination.pageSize);
 }

@@ -121,11 +121,11 @@ export class DataTableState<T> {
 	}
 
 	get pageIndex(): number {
-		return shownPageIndex(this.flat.entries.length, this.pagination);
+		return shownPageIndex(this.flat.total, this.pagination);
 	}
 
 	get pageCount(): number {
-		return pageCount(this.flat.entries.length, this.pagination.pageSize);
+		return pageCount(this.flat.total, this.pagination.pageSize);
 	}
 
 	get selectedCount(): number {
@@ -288,9 +288,26 @@ export class DataTableState<T> {
 		if (this.options.defaultExpanded === true) this.expanded = { all: true, toggled: NOTHING };
 	}
 
+	private pendingAddress: URLSearchParams | undefined;
+
+	/** Drops writes still waiting: by then the address may already belong to another page. */
+	destroy(): void {
+		this.writeSearchLater.cancel();
+		this.pendingAddress = undefined;
+	}
+
+	// The browser takes a few milliseconds per history write; writing after the change has
+	// been painted keeps that off the interaction, and several changes in one go write once.
 	private updateAddress(change: (params: URLSearchParams) => URLSearchParams): void {
-		const params = change(this.options.address.read());
-		this.options.address.write(params);
+		const params = change(this.pendingAddress ?? this.options.address.read());
+		if (!this.pendingAddress) setTimeout(() => this.flushAddress(), 0);
+		this.pendingAddress = params;
 		this.addressHasParams = hasTableParams(params);
+	}
+
+	private flushAddress(): void {
+		if (!this.pendingAddress) return;
+		this.options.address.write(this.pendingAddress);
+		this.pendingAddress = undefined;
 	}
 }

@@ -27,7 +27,7 @@ function makeTable(rows: Doc[], options: Partial<TableOptions<Doc>> = {}) {
 }
 
 const numbers = (table: DataTableState<Doc>) =>
-	table.page.filter((entry) => entry >= 0).map((row) => table.index.rows[row].documentNumber);
+	table.page.entries.filter((entry) => entry >= 0).map((row) => table.index.rows[row].documentNumber);
 
 afterEach(() => vi.useRealTimers());
 
@@ -84,9 +84,11 @@ describe('search', () => {
 		vi.advanceTimersByTime(299);
 		expect(address.writes).toEqual([]);
 		vi.advanceTimersByTime(1);
+		vi.runOnlyPendingTimers();
 		expect(address.writes).toEqual(['search=ro']);
 		table.setSearch('');
 		vi.advanceTimersByTime(300);
+		vi.runOnlyPendingTimers();
 		expect(address.writes.at(-1)).toBe('');
 		expect(table.filters.size).toBe(0);
 	});
@@ -94,14 +96,17 @@ describe('search', () => {
 
 describe('filters, sorting and pages', () => {
 	it('returns to the first page when a filter changes and writes page and size', () => {
+		vi.useFakeTimers();
 		const { table, address } = makeTable(manyDocs(90));
 		table.goToPage(3);
-		expect(address.writes.at(-1)).toBe('page=4&size=20');
+		vi.runAllTimers();
+		expect(address.writes).toEqual(['page=4&size=20']);
 		table.setFilter('status', { kind: 'values', values: ['Draft'] });
 		expect(table.pageIndex).toBe(0);
-		expect(address.writes.at(-1)).toBe('page=1&size=20&filter_status=Draft');
 		table.setPageSize(50);
-		expect(address.writes.at(-1)).toBe('page=1&size=50&filter_status=Draft');
+		vi.runAllTimers();
+		// Changes made together reach the address as one replacement.
+		expect(address.writes).toEqual(['page=4&size=20', 'page=1&size=50&filter_status=Draft']);
 	});
 
 	it('cycles a sortable header through ascending, descending and none, missing values first', () => {
@@ -132,6 +137,7 @@ describe('filters, sorting and pages', () => {
 	});
 
 	it('Reset clears everything and removes the table parameters', () => {
+		vi.useFakeTimers();
 		const { table, address } = makeTable(manyDocs(30), {
 			defaultSorting: [{ id: 'documentNumber', desc: false }],
 			defaultGrouping: ['discipline']
@@ -139,6 +145,7 @@ describe('filters, sorting and pages', () => {
 		expect(table.showReset).toBe(true);
 		table.setFilter('status', { kind: 'values', values: ['Draft'] });
 		table.reset();
+		vi.runAllTimers();
 		expect([table.filters.size, table.sorting.length, table.grouping.length]).toEqual([0, 0, 0]);
 		expect(address.writes.at(-1)).toBe('');
 		expect(table.showReset).toBe(false);
@@ -155,9 +162,9 @@ describe('groups', () => {
 		]);
 		const civil = table.groups![2];
 		table.toggleGroup(civil.id);
-		expect(table.flat.entries).toHaveLength(5);
+		expect(table.flat.total).toBe(5);
 		table.setFilter('status', { kind: 'values', values: ['Approved', 'Draft'] });
-		expect(table.flat.entries).toHaveLength(5); // two groups, three rows, all open again
+		expect(table.flat.total).toBe(5); // two groups, three rows, all open again
 	});
 
 	it('selects a group when none or some are selected, and clears it when all are', () => {
