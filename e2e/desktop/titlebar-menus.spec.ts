@@ -1,6 +1,6 @@
 import { expect, test } from '@playwright/test';
 import { waitFor } from './lib';
-import { chooseMenuItem, CONTROL, pressKeys, useTitleBarShell } from './titlebar-support';
+import { chooseMenuItem, CONTROL, pressKeys, secondaryClick, useTitleBarShell, xdotool } from './titlebar-support';
 
 test.describe('title bar menus', () => {
 	const ctx = useTitleBarShell();
@@ -52,5 +52,25 @@ test.describe('title bar menus', () => {
 		await waitFor(async () => (await value()) === '', 5000);
 		await chooseMenuItem(session, 'Edit', 'Undo');
 		await waitFor(async () => (await value()) === 'hello world', 5000);
+	});
+
+	test('the web view’s own context menu opens only in editable fields', async () => {
+		const { session } = await ctx.start();
+		await session.executeScript(
+			`const add = (element, top) => {
+			   element.style.cssText = 'position:fixed;left:40px;top:' + top + 'px;z-index:99999;width:200px';
+			   document.body.append(element);
+			 };
+			 add(Object.assign(document.createElement('p'), { id: 'plain', textContent: 'plain text' }), 300);
+			 add(Object.assign(document.createElement('textarea'), { id: 'area' }), 360);
+			 window.__menus = [];
+			 addEventListener('contextmenu', (event) => __menus.push(event.target.id + ':' + event.defaultPrevented));`
+		);
+		for (const [index, id] of ['plain', 'area'].entries()) {
+			await secondaryClick(session, ctx.desktop.display, `#${id}`);
+			await waitFor(async () => (await session.executeScript<string[]>('return __menus;')).length === index + 1, 5000);
+		}
+		await xdotool(ctx.desktop.display, 'key', 'Escape');
+		expect(await session.executeScript('return __menus;')).toEqual(['plain:true', 'area:false']);
 	});
 });

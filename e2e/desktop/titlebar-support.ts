@@ -215,18 +215,23 @@ export async function ctrlClick(session: Session, css: string): Promise<void> {
 	await session.driver.request('DELETE', `/session/${session.id}/actions`);
 }
 
-/**
- * A middle click made on the X display. WebDriver's own middle click reports its release as a
- * primary-button release, which no real mouse does.
- */
-export async function middleClick(session: Session, display: string, css: string): Promise<void> {
+async function clickOnDisplay(session: Session, display: string, css: string, xButton: string): Promise<void> {
 	const point = await session.executeScript<{ x: number; y: number }>(
 		`const r = document.querySelector(arguments[0]).getBoundingClientRect();
 		 return { x: Math.round(screenX + r.left + r.width / 2), y: Math.round(screenY + r.top + r.height / 2) };`,
 		[css]
 	);
-	await xdotool(display, 'mousemove', String(point.x), String(point.y), 'click', '2');
+	await xdotool(display, 'mousemove', String(point.x), String(point.y), 'click', xButton);
 }
+
+/**
+ * A middle click made on the X display. WebDriver's own middle click reports its release as a
+ * primary-button release, which no real mouse does.
+ */
+export const middleClick = (session: Session, display: string, css: string) => clickOnDisplay(session, display, css, '2');
+
+/** A secondary click made on the X display, as a user opens a context menu. */
+export const secondaryClick = (session: Session, display: string, css: string) => clickOnDisplay(session, display, css, '3');
 
 /** Opens a title-bar menu and chooses an item, both with real clicks. */
 export async function chooseMenuItem(session: Session, menu: string, item: string): Promise<void> {
