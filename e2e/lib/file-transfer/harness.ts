@@ -42,10 +42,12 @@ export function harnessHtml(): string {
 
 /** Opens the harness on the backend's origin; requests under /api go to the real backend. */
 export async function openHarness(page: Page, backendUrl: string): Promise<void> {
-	await page.route(`${backendUrl}${HARNESS_PATH}`, (route) =>
-		route.fulfill({ status: 200, contentType: 'text/html', body: harnessHtml() })
-	);
-	await page.goto(`${backendUrl}${HARNESS_PATH}`);
+	const address = `${backendUrl}${HARNESS_PATH}`;
+	await page.route(address, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: harnessHtml() }));
+	await page.goto(address);
+	// While any route is set, every request body (100 MiB parts too) is copied to the test
+	// process, which slows transfers to a crawl and fails for large parts.
+	await page.unroute(address);
 	await page.waitForFunction(() => 'transferHarness' in window);
 }
 
