@@ -59,7 +59,8 @@ test.describe('title bar and its window', () => {
 		expect(await invoke('window.title')).toBe('Second');
 
 		// Nothing could show a hidden extra window again, so closing one really closes it.
-		await session.executeScript('window.__OSTREL__.invoke("window.close");');
+		// Closed a moment later, so that the script's reply does not go down with the window.
+		await session.executeScript('setTimeout(() => window.__OSTREL__.invoke("window.close"), 100);');
 		await switchToWindow(session, mainHandle);
 		await waitFor(async () => (await invoke<string[]>('window.all')).length === 1, 10_000);
 	});
