@@ -92,8 +92,10 @@ test.describe('title bar and its window', () => {
 			const y = origin.y + box.y;
 			await xdotool(display, 'mousemove', String(x), String(y));
 			await xdotool(display, 'mousedown', '1');
-			// The press travels through the page to the shell before the window manager's drag starts.
-			await sleep(400);
+			// The press travels through the page to the shell before the drag starts; a command sent
+			// after it comes back only once the shell has handled the page's earlier ones.
+			await sleep(100);
+			await invoke('app.name');
 			for (const step of [0.5, 1]) {
 				await xdotool(display, 'mousemove', String(Math.round(x + dx * step)), String(Math.round(y + dy * step)));
 				await sleep(100);
