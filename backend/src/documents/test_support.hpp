@@ -1,0 +1,197 @@
+// Shared by the documents tests: small PDFs written by hand, and a fixture that runs the real
+// server with the demo data and a project whose document lists are set up.
+#pragma once
+
+#include "core/db.hpp"
+#include "testing/server_process.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace ostrel::documents::test {
+
+namespace json = boost::json;
+
+// One line of text placed on a page, in points from the bottom left.
+struct Text {
+    int x;
+    int y;
+    std::string text;
+};
+using Page = std::vector<Text>;
+
+inline std::string pdf_escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out.push_back('\\');
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// A valid PDF of A4 landscape pages in Helvetica, with a correct cross-reference table.
+inline std::string tiny_pdf(const std::vector<Page>& pages) {
+    std::vector<std::string> objects;
+    std::string kids;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        kids += std::to_string(4 + 2 * i) + " 0 R ";
+    }
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
+                      std::to_string(pages.size()) + " >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::string content;
+        for (const auto& line : pages[i]) {
+            content += "BT /F1 10 Tf " + std::to_string(line.x) + " " + std::to_string(line.y) +
+                       " Td (" + pdf_escaped(line.text) + ") Tj ET\n";
+        }
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Resources "
+                          "<< /Font << /F1 3 0 R >> >> /Contents " +
+                          std::to_string(5 + 2 * i) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                          content + "endstream");
+    }
+    std::string out = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    auto xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (auto offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// A page per label, each page's only text being that label.
+inline std::string labelled_pdf(const std::vector<std::string>& labels) {
+    std::vector<Page> pages;
+    for (const auto& label : labels) {
+        pages.push_back({{100, 300, label}});
+    }
+    return tiny_pdf(pages);
+}
+
+class DocumentsApi : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server = std::make_unique<testing::ServerProcess>();
+        ids = server->demo();
+        admin = std::make_unique<testing::Client>(server->client());
+        ASSERT_EQ(admin->login("admin@ostrel.test").status, 200);
+        for (auto kind : {"document-types", "document-statuses", "document-disciplines"}) {
+            auto made = admin->post("/api/projects/" + ids.riverside + "/documents/templates/" +
+                                        kind + "/defaults",
+                                    json::object{{"organisationId", ids.harbour}});
+            ASSERT_EQ(made.status, 200) << made.body;
+        }
+    }
+
+    testing::Client signed_in(const std::string& email) {
+        auto client = server->client();
+        EXPECT_EQ(client.login(email).status, 200);
+        return client;
+    }
+
+    // Stores a file in the project and returns its documentId.
+    std::string store(const std::string& name, const std::string& bytes,
+                      const std::string& content_type = "application/pdf",
+                      const std::string& project = {}) {
+        std::string boundary = "----documents-test";
+        std::string body = "--" + boundary +
+                           "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
+                           "\"\r\nContent-Type: " + content_type + "\r\n\r\n" + bytes + "\r\n--" +
+                           boundary + "--\r\n";
+        auto target = "/api/files/storage?key=" +
+                      http::percent_encode("documents/" + std::to_string(++uploads) + "-" + name) +
+                      "&contentType=" + http::percent_encode(content_type) +
+                      "&projectId=" + (project.empty() ? ids.riverside : project) +
+                      "&organisationId=" + ids.harbour;
+        auto reply = admin->request(
+            "POST", target, body, {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return std::string(reply.json()["documentId"].as_string());
+    }
+
+    // Stores a file and gives it a register entry; `fields` adds to the request.
+    std::string create(const std::string& name, const std::string& bytes, json::object fields = {},
+                       const std::string& content_type = "application/pdf",
+                       const std::string& project = {}) {
+        auto id = store(name, bytes, content_type, project);
+        fields["documentId"] = id;
+        fields["organisationId"] = ids.harbour;
+        auto reply = admin->post("/api/documents/register/create", fields);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return id;
+    }
+
+    json::object register_page(testing::Client& client) {
+        auto reply =
+            client.get("/api/project/" + ids.harbour + "/" + ids.riverside + "/documents/register");
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return reply.json()["documents"].as_object();
+    }
+
+    json::object form(const std::string& id) {
+        return admin->get("/api/documents/" + id).json()["data"].as_object();
+    }
+
+    // The server's own database, to stand in for modules that do not exist yet (mail).
+    std::unique_ptr<db::Connection> database(const std::string& known_document_id) {
+        const char* base = std::getenv("OSTREL_TEST_DATABASE_URL");
+        if (!base || !*base) {
+            return db::open_sqlite((server->data_dir() / "ostrel.db").string());
+        }
+        auto listing = db::open_postgres(base)->query(
+            "SELECT datname FROM pg_database WHERE datname LIKE 'ostrel_test_%'");
+        std::string url(base);
+        for (const auto& row : listing) {
+            auto candidate = db::open_postgres(url.substr(0, url.rfind('/') + 1) + row.text(0));
+            if (candidate->first("SELECT 1 FROM document_revisions WHERE id = $1",
+                                 {known_document_id})) {
+                return candidate;
+            }
+        }
+        ADD_FAILURE() << "the test server's database was not found";
+        return nullptr;
+    }
+
+    std::unique_ptr<testing::ServerProcess> server;
+    testing::ServerProcess::Demo ids;
+    std::unique_ptr<testing::Client> admin;
+    int uploads = 0;
+};
+
+inline json::object by_id(const json::array& rows, const std::string& id) {
+    for (const auto& row : rows) {
+        if (row.as_object().at("id").as_string() == id) {
+            return row.as_object();
+        }
+    }
+    return {};
+}
+
+inline std::string option_id(testing::Client& client, const std::string& organisation,
+                             const std::string& project, const std::string& list,
+                             const std::string& name) {
+    auto reply = client.get("/api/documents/templates?organisationId=" + organisation +
+                            "&projectId=" + project);
+    auto body = reply.json();
+    for (const auto& entry : body[list].as_array()) {
+        if (entry.as_object().at("name").as_string() == name) {
+            return std::string(entry.as_object().at("id").as_string());
+        }
+    }
+    return {};
+}
+
+} // namespace ostrel::documents::test
