@@ -51,7 +51,7 @@ test.describe('file transfer on the desktop', () => {
 				return state.done ? state : undefined;
 			}, 120_000, 200)) as RunSnapshot;
 
-			expect(run.error).toBeUndefined();
+			expect(run.error ?? undefined).toBeUndefined();
 			expect(typeof run.reference?.documentId).toBe('string');
 			// The shell reports no progress: the bar pulses (−1) for the whole transfer, then ends.
 			expect(run.progressSeen[0]).toBe(-1);
