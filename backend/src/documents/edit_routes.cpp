@@ -166,12 +166,14 @@ http::Response grid_save(App& app, http::Request& request, Access& access) {
     }
     json::array failed_ids;
     json::object errors;
+    int first_refusal = 0;
     for (const auto& row : rows) {
         const auto* fields = row.if_object();
         auto id = fields ? field_text(*fields, "id") : std::string();
         auto refusal = fields ? change_one(app, access, id, read_change(*fields, Blank::keeps))
                               : std::optional<http::Response>(refuse(400, "Malformed row"));
         if (refusal) {
+            first_refusal = first_refusal ? first_refusal : refusal->status;
             failed_ids.push_back(json::string(id));
             auto reply = json::parse(refusal->body).as_object();
             errors[id] = reply["error"];
@@ -185,11 +187,12 @@ http::Response grid_save(App& app, http::Request& request, Access& access) {
                          {"failedIds", std::move(failed_ids)},
                          {"errors", std::move(errors)}};
     if (failed == total) {
-        return json_reply(400, json::object{{"success", false},
-                                            {"type", "error"},
-                                            {"error", "Failed to save documents"},
-                                            {"message", "Failed to save documents"},
-                                            {"details", std::move(details)}});
+        // Nothing saved: the status of the first refusal (404 for a row of another tenant).
+        return json_reply(first_refusal, json::object{{"success", false},
+                                                      {"type", "error"},
+                                                      {"error", "Failed to save documents"},
+                                                      {"message", "Failed to save documents"},
+                                                      {"details", std::move(details)}});
     }
     if (failed > 0) {
         return ok({{"type", "partial"},
