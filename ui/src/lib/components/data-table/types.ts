@@ -1,4 +1,6 @@
 import type { Snippet } from 'svelte';
+import type { AddressStore } from './address';
+import type { BulkActionSetKey } from './bulk-actions';
 
 /** A header that sorts its column when clicked. */
 export interface SortableHeader {
@@ -94,4 +96,34 @@ export interface BulkAction<T> {
 	 * reports failure: the selection stays and nothing reloads.
 	 */
 	run: (records: T[]) => void | boolean | Promise<void | boolean>;
+}
+
+export interface DataTableProps<T> {
+	/** The page's records, loaded in full. Pass a `$state.raw` array: a deep proxy slows every read. */
+	rows: readonly T[];
+	columns: readonly DataTableColumn<T>[];
+	searchColumn?: string;
+	selectable?: boolean;
+	defaultSorting?: ColumnSort[];
+	defaultGrouping?: string[];
+	defaultExpanded?: boolean | Record<string, boolean>;
+	searchFirstMode?: boolean;
+	showSearchFirstComponent?: boolean;
+	inDialog?: boolean;
+	showFooter?: boolean;
+	meta?: TableMeta;
+	getRowId?: (record: T, index: number) => string;
+	/** Where the table keeps its state in the address; the plain history API by default. */
+	address?: AddressStore;
+	/** The path that chooses the bulk actions; the current path by default. */
+	path?: string;
+	/** The page's bulk actions, per set; the set matching the path is offered. */
+	bulkActions?: Partial<Record<BulkActionSetKey, readonly BulkAction<T>[]>>;
+	/** Reloads the page data after a bulk action succeeded. */
+	onReload?: () => void | Promise<void>;
+	onRowClick?: (record: T) => void;
+	onSearch?: (text: string) => void;
+	onColumnFiltersChange?: (filters: ColumnFilter[]) => void;
+	onRowSelectionChange?: (selection: Record<string, boolean>) => void;
+	onSelectionChange?: (records: T[]) => void;
 }
