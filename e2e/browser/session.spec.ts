@@ -65,6 +65,6 @@ test.describe('session', () => {
 		await expect(page).toHaveURL(`${baseUrl}/auth?returnTo=${encodeURIComponent(deep)}`);
 		await signIn(page, 'admin@ostrel.test');
 		await expect(page).toHaveURL(`${baseUrl}${deep}`);
-		await expect(page.getByRole('heading', { name: 'Inbox' })).toBeVisible();
+		await expect(page.getByRole('navigation', { name: 'Sidebar' })).toBeVisible();
 	});
 });

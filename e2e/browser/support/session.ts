@@ -24,7 +24,7 @@ export async function sidebarOutline(page: Page): Promise<string[]> {
 			const title = section.querySelector('h2')?.textContent?.trim() ?? '';
 			const entries = Array.from(section.querySelectorAll(':scope > ul > li')).map((entry) => {
 				const label = entry.querySelector('a, button')?.textContent?.trim() ?? '';
-				const items = Array.from(entry.querySelectorAll('ul > li > a:first-child')).map((a) => a.textContent?.trim());
+				const items = Array.from(entry.querySelectorAll(':scope > ul > li > a:first-child')).map((a) => a.textContent?.trim());
 				return items.length ? `${label}[${items.join(', ')}]` : label;
 			});
 			return `${title}: ${entries.join(' ')}`;

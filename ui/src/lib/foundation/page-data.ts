@@ -4,7 +4,7 @@
 // server-side rendering that could hand a page its data, so the browser form fetches page data
 // from its own origin exactly like the desktop does through the shell. Only a page that already
 // holds everything it needs skips the request.
-import { isHttpError, isRedirect } from '@sveltejs/kit';
+import { error, isHttpError, isRedirect } from '@sveltejs/kit';
 import { apiFetch } from './api';
 
 type Data = Record<string, unknown>;
@@ -51,10 +51,19 @@ export async function loadPageData<T extends Data>(request: PageDataRequest<T>):
 		if (reply?.success !== true) return current;
 		if (mainField && reply[mainField] === undefined) return current;
 		return mergeReply(current, reply);
-	} catch (error) {
+	} catch (caught) {
 		// Redirects and error pages raised by the page's own rules are outcomes, not failures.
-		if (isRedirect(error) || isHttpError(error)) throw error;
-		console.error(`[Page Data] ${path}`, error);
+		if (isRedirect(caught) || isHttpError(caught)) throw caught;
+		console.error(`[Page Data] ${path}`, caught);
 		return current;
 	}
+}
+
+/**
+ * For the organisation and project layouts: an address naming an organisation or project that
+ * does not exist, or that the user may not open, shows the error page instead of an empty frame.
+ */
+export function showMissingOrForbidden(status: number): void {
+	if (status === 404) error(404, 'Not found');
+	if (status === 403) error(403, 'Access denied');
 }

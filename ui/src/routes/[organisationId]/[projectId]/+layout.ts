@@ -1,4 +1,4 @@
-import { loadPageData } from '$lib/foundation/page-data';
+import { loadPageData, showMissingOrForbidden } from '$lib/foundation/page-data';
 import type { ProjectLayoutData } from '$lib/foundation/navigation/layout-data';
 import type { LayoutLoad } from './$types';
 
@@ -8,6 +8,7 @@ export const load: LayoutLoad = async ({ params }) => {
 	return loadPageData<ProjectLayoutData>({
 		path: `/api/project/${organisationId}/${projectId}/layout`,
 		current: { project: null },
-		needs: ['project', 'projectPermissions']
+		needs: ['project', 'projectPermissions'],
+		onFailedStatus: showMissingOrForbidden
 	});
 };
