@@ -2,12 +2,13 @@
 // the page, against curl on the same URL. Run through Playwright's runner (see ./run) so that it
 // can use the desktop test library; it prints its figure and asserts nothing.
 import { test } from '@playwright/test';
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { desktopFixture, startDrivenShell } from '../../e2e/desktop/lib';
 
-const SIZE = 200 * 1024 * 1024;
+const SIZE = Number(process.env.OSTREL_BENCH_MB ?? 200) * 1024 * 1024;
 const ROUNDS = Number(process.env.OSTREL_BENCH_RUNS ?? 3);
 
 test('HTTP facility throughput against curl', async () => {
@@ -34,7 +35,8 @@ test('HTTP facility throughput against curl', async () => {
 		const curlSeconds: number[] = [];
 		for (let i = 0; i < ROUNDS; i++) {
 			const t0 = process.hrtime.bigint();
-			execFileSync('curl', ['-sS', '-o', '/dev/null', `${base}/body`]);
+			// Asynchronous: the server answering curl runs in this very process.
+			await promisify(execFile)('curl', ['-sS', '-o', '/dev/null', `${base}/body`]);
 			curlSeconds.push(Number(process.hrtime.bigint() - t0) / 1e9);
 
 			const r = await shell.session.executeAsyncScript<{ bytes: number; ms: number }>(
@@ -60,7 +62,7 @@ test('HTTP facility throughput against curl', async () => {
 		const best = (xs: number[]) => Math.min(...xs);
 		const mbps = (s: number) => (SIZE / 1048576 / s).toFixed(0);
 		console.log(
-			`HTTP throughput (200 MB, best of ${ROUNDS}): shell ${best(shellSeconds).toFixed(3)} s (${mbps(best(shellSeconds))} MiB/s), ` +
+			`HTTP throughput (${SIZE >> 20} MB, best of ${ROUNDS}): shell ${best(shellSeconds).toFixed(3)} s (${mbps(best(shellSeconds))} MiB/s), ` +
 				`curl ${best(curlSeconds).toFixed(3)} s (${mbps(best(curlSeconds))} MiB/s), ratio ${(best(curlSeconds) / best(shellSeconds)).toFixed(2)} of curl (target >= 0.5)`
 		);
 	} finally {
