@@ -15,8 +15,14 @@ http::Response register_page(App& app, http::Request& request, Access& access) {
         return std::move(*refusal);
     }
     const auto& project = std::get<ProjectAccess>(found);
-    return ok({{"documents", register_payload(*app.database->lease(), project.organisation_id,
-                                              project.project_id)}});
+    // Not shared, so dropping the reply frees the arena without visiting every value.
+    json::monotonic_resource arena;
+    json::storage_ptr storage(&arena);
+    json::object body(storage);
+    body["success"] = true;
+    body["documents"] = register_payload(*app.database->lease(), project.organisation_id,
+                                         project.project_id, storage);
+    return json_reply(200, body);
 }
 
 http::Response temporary_page(App& app, http::Request& request, Access& access) {
@@ -26,8 +32,13 @@ http::Response temporary_page(App& app, http::Request& request, Access& access) 
         return std::move(*refusal);
     }
     const auto& project = std::get<ProjectAccess>(found);
-    return ok(
-        temporary_payload(*app.database->lease(), project.organisation_id, project.project_id));
+    // Not shared, so dropping the reply frees the arena without visiting every value.
+    json::monotonic_resource arena;
+    json::storage_ptr storage(&arena);
+    auto body = temporary_payload(*app.database->lease(), project.organisation_id,
+                                  project.project_id, storage);
+    body["success"] = true;
+    return json_reply(200, body);
 }
 
 http::Response upload_page(App& app, http::Request& request, Access& access) {

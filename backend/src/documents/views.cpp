@@ -2,8 +2,6 @@
 
 #include "documents/options.hpp"
 
-#include <map>
-
 namespace ostrel::documents {
 
 namespace {
@@ -42,44 +40,47 @@ bool thumbnail_kind(std::string_view content_type) {
            content_type == "application/pdf";
 }
 
-json::object row_json(const db::Row& row) {
+json::object row_json(const db::Row& row, const json::storage_ptr& storage) {
     auto name = display_name(row.text(16), row.text(17), row.text(18));
-    json::object author{{"name", name},
-                        {"email", row.text(18)},
-                        {"avatarUrl", nullable(row.optional_text(19))},
-                        {"organisation", row.text(22)},
-                        {"organisationUserId", row.text(20)}};
+    json::object author({{"name", name},
+                         {"email", row.text(18)},
+                         {"avatarUrl", nullable(row.optional_text(19))},
+                         {"organisation", row.text(22)},
+                         {"organisationUserId", row.text(20)}},
+                        storage);
     auto content_type = row.text(6);
-    return {{"id", row.text(0)},
-            {"documentId", row.text(0)},
-            {"documentNumber", row.text(1)},
-            {"documentName", row.text(2)},
-            {"fileName", row.text(3)},
-            {"revision", row.text(4)},
-            {"revisionDate", nullable(row.optional_text(5))},
-            {"contentType", content_type},
-            {"size", row.integer(7)},
-            {"obsolete", row.integer(8)},
-            {"createdBy", row.text(9)},
-            {"dateCreated", row.text(10)},
-            {"dateModified", row.text(11)},
-            {"hasThumbnail", thumbnail_kind(content_type) && row.text(12) == "ready"},
-            {"status", row.text(13)},
-            {"discipline", row.text(14)},
-            {"type", row.text(15)},
-            {"author", std::move(author)},
-            {"organisation", row.text(22)},
-            {"organisationId", row.text(21)},
-            {"hasMail", row.flag(23)},
-            {"projectId", row.text(24)},
-            {"isOlderRevision", false}};
+    return json::object({{"id", row.text(0)},
+                         {"documentId", row.text(0)},
+                         {"documentNumber", row.text(1)},
+                         {"documentName", row.text(2)},
+                         {"fileName", row.text(3)},
+                         {"revision", row.text(4)},
+                         {"revisionDate", nullable(row.optional_text(5))},
+                         {"contentType", content_type},
+                         {"size", row.integer(7)},
+                         {"obsolete", row.integer(8)},
+                         {"createdBy", row.text(9)},
+                         {"dateCreated", row.text(10)},
+                         {"dateModified", row.text(11)},
+                         {"hasThumbnail", thumbnail_kind(content_type) && row.text(12) == "ready"},
+                         {"status", row.text(13)},
+                         {"discipline", row.text(14)},
+                         {"type", row.text(15)},
+                         {"author", std::move(author)},
+                         {"organisation", row.text(22)},
+                         {"organisationId", row.text(21)},
+                         {"hasMail", row.flag(23)},
+                         {"projectId", row.text(24)},
+                         {"isOlderRevision", false}},
+                        storage);
 }
 
-json::object history_entry(const json::object& row) {
-    return {{"documentId", row.at("id")},
-            {"revision", row.at("revision")},
-            {"revisionDate", row.at("revisionDate")},
-            {"hasMail", row.at("hasMail")}};
+json::object history_entry(const json::object& row, const json::storage_ptr& storage) {
+    return json::object({{"documentId", row.at("id")},
+                         {"revision", row.at("revision")},
+                         {"revisionDate", row.at("revisionDate")},
+                         {"hasMail", row.at("hasMail")}},
+                        storage);
 }
 
 json::array status_list(db::Connection& connection, std::string_view organisation_id,
@@ -90,17 +91,20 @@ json::array status_list(db::Connection& connection, std::string_view organisatio
 
 // Rows arrive grouped by number, newest first: the first of each group is current.
 struct Listing {
+    explicit Listing(const json::storage_ptr& storage)
+        : all(storage), current(storage), history(storage) {}
     json::array all;
     json::array current;
     json::object history;
 };
 
-Listing list_rows(db::Connection& connection, std::string_view project_id, std::string_view state) {
-    Listing out;
+Listing list_rows(db::Connection& connection, std::string_view project_id, std::string_view state,
+                  const json::storage_ptr& storage) {
+    Listing out(storage);
     std::string previous_number;
     bool first_row = true;
     for (const auto& row : connection.query(row_sql, {project_id, state})) {
-        auto item = row_json(row);
+        auto item = row_json(row, storage);
         auto number = row.text(1);
         bool is_current = first_row || number != previous_number;
         first_row = false;
@@ -108,9 +112,9 @@ Listing list_rows(db::Connection& connection, std::string_view project_id, std::
         item["isOlderRevision"] = !is_current;
         auto slot = out.history.find(number);
         if (slot == out.history.end()) {
-            slot = out.history.emplace(number, json::array()).first;
+            slot = out.history.emplace(number, json::array(storage)).first;
         }
-        slot->value().as_array().push_back(history_entry(item));
+        slot->value().as_array().push_back(history_entry(item, storage));
         if (is_current && item.at("obsolete").as_int64() == 0) {
             out.current.push_back(item);
         }
@@ -237,20 +241,24 @@ json::array mail_references(db::Connection& connection, std::string_view id) {
 } // namespace
 
 json::object register_payload(db::Connection& connection, std::string_view organisation_id,
-                              std::string_view project_id) {
-    auto listing = list_rows(connection, project_id, "registered");
-    return {{"data", std::move(listing.current)},
-            {"allDocuments", std::move(listing.all)},
-            {"revisionHistory", std::move(listing.history)},
-            {"documentStatuses", status_list(connection, organisation_id, project_id)}};
+                              std::string_view project_id, const json::storage_ptr& storage) {
+    auto listing = list_rows(connection, project_id, "registered", storage);
+    json::object out(storage);
+    out["data"] = std::move(listing.current);
+    out["allDocuments"] = std::move(listing.all);
+    out["revisionHistory"] = std::move(listing.history);
+    out["documentStatuses"] = status_list(connection, organisation_id, project_id);
+    return out;
 }
 
 json::object temporary_payload(db::Connection& connection, std::string_view organisation_id,
-                               std::string_view project_id) {
-    auto listing = list_rows(connection, project_id, "temporary");
-    return {{"data", std::move(listing.all)},
-            {"revisionHistory", std::move(listing.history)},
-            {"documentStatuses", status_list(connection, organisation_id, project_id)}};
+                               std::string_view project_id, const json::storage_ptr& storage) {
+    auto listing = list_rows(connection, project_id, "temporary", storage);
+    json::object out(storage);
+    out["data"] = std::move(listing.all);
+    out["revisionHistory"] = std::move(listing.history);
+    out["documentStatuses"] = status_list(connection, organisation_id, project_id);
+    return out;
 }
 
 json::object detail_payload(db::Connection& connection, const Revision& revision) {
