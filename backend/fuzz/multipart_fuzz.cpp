@@ -10,17 +10,18 @@ namespace {
 std::string run(std::string_view body, std::size_t chunk) {
     std::string trace;
     ostrel::MultipartParser parser("fuzz", {[&](const ostrel::PartHeaders& h) {
-                                                 trace += "[" + h.name + "|" + h.filename.value_or("-") + "]";
-                                                 return true;
-                                             },
-                                             [&](std::string_view data) {
-                                                 trace.append(data);
-                                                 return true;
-                                             },
-                                             [&] {
-                                                 trace += "<end>";
-                                                 return true;
-                                             }});
+                                                trace += "[" + h.name + "|" +
+                                                         h.filename.value_or("-") + "]";
+                                                return true;
+                                            },
+                                            [&](std::string_view data) {
+                                                trace.append(data);
+                                                return true;
+                                            },
+                                            [&] {
+                                                trace += "<end>";
+                                                return true;
+                                            }});
     bool ok = true;
     for (std::size_t at = 0; at < body.size() && ok; at += chunk) {
         ok = parser.feed(body.substr(at, chunk));

@@ -12,9 +12,10 @@ const ostrel::http::Router& router() {
     static ostrel::http::Router instance = [] {
         ostrel::http::Router r;
         auto ok = [](ostrel::http::Request&) { return ostrel::http::Response{}; };
-        for (const char* pattern : {"/api/layout", "/api/project/{organisationId}/{projectId}/layout",
-                                    "/api/organisation/{organisationId}/layout", "/api/files/storage/{key*}",
-                                    "/api/files/parts/{uploadId}/{partNumber}", "/api/search"}) {
+        for (const char* pattern :
+             {"/api/layout", "/api/project/{organisationId}/{projectId}/layout",
+              "/api/organisation/{organisationId}/layout", "/api/files/storage/{key*}",
+              "/api/files/parts/{uploadId}/{partNumber}", "/api/search"}) {
             r.add("GET", pattern, ok);
         }
         return r;
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         request.query = ostrel::http::parse_query(target.substr(question + 1));
     }
     request.body = std::string(body);
-    request.headers.emplace_back("content-type", size % 2 ? "application/json" : "application/x-www-form-urlencoded");
+    request.headers.emplace_back("content-type", size % 2 ? "application/json"
+                                                          : "application/x-www-form-urlencoded");
     request.headers.emplace_back("cookie", std::string(body.substr(0, 64)));
     auto fields = ostrel::read_fields(request);
     ostrel::field_text(fields, "email");

@@ -1,0 +1,234 @@
+// Sign-in flows against a real server on loopback.
+#include "testing/server_process.hpp"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace ostrel::testing {
+namespace {
+
+namespace json = boost::json;
+
+class AccountsApi : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = new ServerProcess(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    static inline ServerProcess* server = nullptr;
+};
+
+std::string text(const json::object& object, std::string_view key) {
+    auto it = object.find(key);
+    return it != object.end() && it->value().is_string() ? std::string(it->value().as_string())
+                                                         : std::string();
+}
+
+TEST_F(AccountsApi, SignUpVerifyOnboardThenLayout) {
+    auto client = server->client();
+    auto signup = client.post("/api/auth/signup", json::object{{"email", "New.Person@Example.com"},
+                                                               {"password", "Sturdy-pass-9"}});
+    ASSERT_EQ(signup.status, 200) << signup.body;
+    EXPECT_EQ(text(signup.json(), "redirectTo"),
+              "/auth/verify-email?email=new.person%40example.com");
+    auto cookie = signup.header("set-cookie").value_or("");
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Lax"), std::string::npos);
+    EXPECT_EQ(cookie.find("Secure"), std::string::npos); // plain HTTP
+
+    // The layout works but reports an unverified user; onboarding sends them to verification.
+    auto layout = client.get("/api/layout").json();
+    EXPECT_FALSE(layout.at("user").as_object().at("verified").as_bool());
+    EXPECT_TRUE(text(client.get("/api/onboarding/layout").json(), "redirectTo")
+                    .starts_with("/auth/verify-email"));
+
+    auto code = server->latest_code("new.person@example.com");
+    auto wrong = client.post("/api/auth/verify-email",
+                             json::object{{"email", "new.person@example.com"}, {"token", "12345"}});
+    EXPECT_EQ(wrong.json()
+                  .at("form")
+                  .as_object()
+                  .at("errors")
+                  .as_object()
+                  .at("token")
+                  .as_array()
+                  .at(0)
+                  .as_string(),
+              "Verification code must be 6 digits");
+    auto verified = client.post("/api/auth/verify-email",
+                                json::object{{"email", "new.person@example.com"}, {"token", code}});
+    ASSERT_EQ(verified.status, 200) << verified.body;
+    EXPECT_EQ(text(verified.json(), "redirectTo"), "/onboarding");
+    // A code works once.
+    EXPECT_EQ(client
+                  .post("/api/auth/verify-email",
+                        json::object{{"email", "new.person@example.com"}, {"token", code}})
+                  .status,
+              400);
+
+    auto onboarding = client.get("/api/onboarding/layout").json();
+    EXPECT_TRUE(onboarding.at("success").as_bool());
+    EXPECT_FALSE(onboarding.contains("redirectTo"));
+    auto short_name = client.post(
+        "/api/onboarding/profile",
+        json::object{{"firstName", " A "}, {"lastName", "Person"}, {"complete", false}});
+    EXPECT_EQ(short_name.status, 400);
+    EXPECT_EQ(client
+                  .post("/api/onboarding/profile", json::object{{"firstName", "Nova"},
+                                                                {"lastName", "Person"},
+                                                                {"jobTitle", "Engineer"},
+                                                                {"complete", true}})
+                  .status,
+              200);
+    EXPECT_EQ(text(client.get("/api/onboarding/layout").json(), "redirectTo"), "/dashboard");
+
+    auto user = client.get("/api/layout").json().at("user").as_object();
+    EXPECT_EQ(text(user, "firstName"), "Nova");
+    EXPECT_EQ(text(user, "jobTitle"), "Engineer");
+    EXPECT_TRUE(user.at("verified").as_bool());
+
+    // Signing up twice with the same address is refused on the e-mail field.
+    auto again =
+        server->client().post("/api/auth/signup", json::object{{"email", "new.person@example.com"},
+                                                               {"password", "Sturdy-pass-9"}});
+    EXPECT_EQ(again.status, 400);
+    EXPECT_TRUE(again.json().at("form").as_object().at("errors").as_object().contains("email"));
+}
+
+TEST_F(AccountsApi, PasswordRulesComeBackAsFieldErrors) {
+    auto reply =
+        server->client().post("/api/auth/signup", json::object{{"email", "rules@example.com"},
+                                                               {"password", "lower-case-1"}});
+    ASSERT_EQ(reply.status, 400);
+    auto errors = reply.json().at("form").as_object().at("errors").as_object();
+    ASSERT_EQ(errors.at("password").as_array().size(), 1u);
+    EXPECT_EQ(errors.at("password").as_array()[0].as_string(),
+              "Password must contain at least one uppercase letter");
+    EXPECT_FALSE(errors.contains("email"));
+}
+
+TEST_F(AccountsApi, LoginSignOutAnd401) {
+    auto client = server->client();
+    EXPECT_EQ(client.get("/api/layout").status, 401);
+    auto bad = client.login("admin@ostrel.test", "Wrong-pass-1");
+    EXPECT_EQ(bad.status, 400);
+    EXPECT_EQ(text(bad.json(), "error"), "Invalid email or password");
+    auto good = client.post("/api/auth/login",
+                            json::object{{"email", "ADMIN@ostrel.test"},
+                                         {"password", "Ostrel-demo-1"},
+                                         {"returnTo", "/org/project/documents/register?x=1"}});
+    ASSERT_EQ(good.status, 200);
+    EXPECT_EQ(text(good.json(), "redirectTo"), "/org/project/documents/register?x=1");
+    EXPECT_EQ(text(client.login("admin@ostrel.test").json(), "redirectTo"), "/dashboard");
+    EXPECT_EQ(client.get("/api/layout").status, 200);
+    auto stale = client; // keeps the cookie that sign-out ends
+    EXPECT_EQ(client.post("/api/auth/signout", json::object{}).status, 200);
+    EXPECT_EQ(client.get("/api/layout").status, 401);
+    EXPECT_EQ(stale.get("/api/layout").status, 401);
+    // An off-site return address is not followed.
+    EXPECT_EQ(text(client
+                       .post("/api/auth/login", json::object{{"email", "admin@ostrel.test"},
+                                                             {"password", "Ostrel-demo-1"},
+                                                             {"returnTo", "//evil.example/x"}})
+                       .json(),
+                   "redirectTo"),
+              "/dashboard");
+}
+
+TEST_F(AccountsApi, RepeatedFailuresAreRateLimited) {
+    auto client = server->client();
+    int limited = 0;
+    for (int i = 0; i < 12; ++i) {
+        limited += client.login("norights@ostrel.test", "Wrong-pass-1").status == 429;
+    }
+    EXPECT_GT(limited, 0);
+    EXPECT_EQ(client.login("norights@ostrel.test").status, 429); // even the right password, for now
+}
+
+TEST_F(AccountsApi, ResetPasswordLinkWorksOnce) {
+    auto client = server->client();
+    ASSERT_EQ(
+        client.post("/api/auth/reset-password", json::object{{"email", "contracts@ostrel.test"}})
+            .status,
+        200);
+    EXPECT_EQ(client.post("/api/auth/reset-password", json::object{{"email", "nobody@ostrel.test"}})
+                  .status,
+              200);
+    auto mail = server->latest_mail("contracts@ostrel.test");
+    std::smatch match;
+    std::string body(mail.at("text").as_string());
+    ASSERT_TRUE(std::regex_search(
+        body, match, std::regex(server->url() + "/auth/reset-password\\?token=([A-Za-z0-9_-]+)")));
+    auto token = match[1].str();
+
+    auto mismatch = client.post("/api/auth/reset-password/confirm",
+                                json::object{{"token", token},
+                                             {"password", "NoSymbol123"},
+                                             {"confirmPassword", "NoSymbol124"}});
+    EXPECT_TRUE(mismatch.json().at("form").as_object().at("errors").as_object().contains(
+        "confirmPassword"));
+    auto done = client.post("/api/auth/reset-password/confirm",
+                            json::object{{"token", token},
+                                         {"password", "NoSymbol123"},
+                                         {"confirmPassword", "NoSymbol123"}});
+    ASSERT_EQ(done.status, 200) << done.body;
+    EXPECT_EQ(text(done.json(), "redirectTo"), "/dashboard");
+    EXPECT_EQ(client.get("/api/layout").status, 200);
+    EXPECT_EQ(client
+                  .post("/api/auth/reset-password/confirm",
+                        json::object{{"token", token},
+                                     {"password", "Another1x"},
+                                     {"confirmPassword", "Another1x"}})
+                  .status,
+              400);
+    EXPECT_EQ(server->client().login("contracts@ostrel.test", "Ostrel-demo-1").status, 400);
+    EXPECT_EQ(server->client()
+                  .post("/api/auth/login", json::object{{"email", "contracts@ostrel.test"},
+                                                        {"password", "NoSymbol123"}})
+                  .status,
+              400); // the sign-in form still asks for a special character
+}
+
+TEST_F(AccountsApi, ProviderStandInHandsOverASingleUseToken) {
+    auto browser = server->client();
+    auto page = browser.get("/auth/google?returnTo=%2Fdashboard&native=1&platform=desktop");
+    ASSERT_EQ(page.status, 200);
+    std::smatch match;
+    ASSERT_TRUE(
+        std::regex_search(page.body, match, std::regex("name=\"state\" value=\"([^\"]+)\"")));
+    auto form = "email=guest%40ostrel.test&returnTo=%2Fdashboard&platform=desktop&native=1&state=" +
+                match[1].str();
+    auto finish = browser.request("POST", "/auth/google/callback", form,
+                                  {{"Content-Type", "application/x-www-form-urlencoded"}});
+    ASSERT_EQ(finish.status, 302);
+    auto location = finish.header("location").value_or("");
+    ASSERT_TRUE(std::regex_search(
+        location, match,
+        std::regex(
+            "^/auth/native-callback\\?token=([^&]+)&returnTo=%2Fdashboard&platform=desktop$")))
+        << location;
+    EXPECT_TRUE(browser.cookies().empty()); // the browser gets no session; the app does
+
+    auto app = server->client();
+    auto exchanged = app.post("/api/auth/exchange-token", json::object{{"token", match[1].str()}});
+    ASSERT_EQ(exchanged.status, 200) << exchanged.body;
+    EXPECT_EQ(text(exchanged.json(), "returnTo"), "/dashboard");
+    EXPECT_EQ(text(app.get("/api/layout").json().at("user").as_object(), "email"),
+              "guest@ostrel.test");
+    auto info = app.get("/api/auth/oauth-info").json();
+    EXPECT_EQ(text(info.at("google").as_object(), "email"), "guest@ostrel.test");
+
+    EXPECT_EQ(server->client()
+                  .post("/api/auth/exchange-token", json::object{{"token", match[1].str()}})
+                  .status,
+              400);
+    // A form this server did not issue is refused.
+    auto forged = server->client().request("POST", "/auth/google/callback",
+                                           "email=admin%40ostrel.test&state=1.abc",
+                                           {{"Content-Type", "application/x-www-form-urlencoded"}});
+    EXPECT_EQ(forged.header("location").value_or(""), "/auth?error=oauth_state");
+}
+
+} // namespace
+} // namespace ostrel::testing
