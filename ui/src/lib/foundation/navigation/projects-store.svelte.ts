@@ -54,7 +54,7 @@ class ProjectsStore {
 		try {
 			const header = await fetchHeaderData();
 			if (!header) throw new Error('header data unavailable');
-			for (const p of header.projects) this.updateProject(p.projectId, { logo: newerLogo(undefined, p.logo) });
+			for (const p of header.projects) this.updateProject(p.projectId, { logo: p.logo });
 			for (const o of header.organisations) this.updateOrganisation(o.id, { logo: o.logo });
 		} catch (error) {
 			console.error('[Projects Store] logo refresh failed', error);
