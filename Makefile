@@ -3,6 +3,8 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# Paths relative to the checkout, so that every clone shares one compiler cache.
+export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: all bootstrap ui shell backend build build-asan run test fuzz bench format clean
 
