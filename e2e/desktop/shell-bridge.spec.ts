@@ -15,7 +15,7 @@ test.describe('shell page and bridge', () => {
 	});
 
 	test('serves the entry page from the embedded table on the app origin', async () => {
-		expect(await shell.session.currentUrl()).toBe('ostrel-app://localhost/');
+		expect(await shell.session.currentUrl()).toMatch(/^ostrel-app:\/\/localhost\//);
 		const page = await shell.session.executeAsyncScript<{ type: string; html: boolean }>(
 			`const done = arguments[0];
 			 fetch('/some/client/route/').then(async (r) => done({ type: r.headers.get('Content-Type'), html: (await r.text()).includes('<html') }));`

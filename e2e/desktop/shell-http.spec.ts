@@ -1,7 +1,7 @@
 import { expect, test } from '@playwright/test';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { desktopFixture, shellFetchSource, startDrivenShell, startTestServer, type DrivenShell, type TestServer } from './lib';
+import { desktopFixture, openQuietPage, shellFetchSource, startDrivenShell, startTestServer, type DrivenShell, type TestServer } from './lib';
 
 interface FetchResult {
 	status: number;
@@ -69,6 +69,7 @@ test.describe('shell HTTP facility', () => {
 	test('a cookie set on one run is sent on the next, and the jar file is private', async () => {
 		const env = { OSTREL_BACKEND_URL: server.url };
 		const first = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env });
+		await openQuietPage(first.session);
 		expect(text(await pageFetch(first, `${server.url}/set-cookie`))).toBe('set');
 		await first.close();
 
@@ -77,6 +78,7 @@ test.describe('shell HTTP facility', () => {
 
 		const second = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env });
 		try {
+			await openQuietPage(second.session);
 			expect(text(await pageFetch(second, `${server.url}/echo-cookie`))).toBe('sid=abc123');
 			// The cookie belongs to the shell's jar, never to the web view.
 			expect(await second.session.executeScript('return document.cookie')).toBe('');
@@ -89,6 +91,7 @@ test.describe('shell HTTP facility', () => {
 		let shell: DrivenShell;
 		test.beforeAll(async () => {
 			shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: server.url } });
+			await openQuietPage(shell.session);
 		});
 		test.afterAll(async () => {
 			await shell?.close();

@@ -1,5 +1,5 @@
 import { expect, test } from '@playwright/test';
-import { desktopFixture, startDrivenShell, startShellProcess, type DrivenShell } from './lib';
+import { desktopFixture, openQuietPage, startDrivenShell, startShellProcess, type DrivenShell } from './lib';
 
 // The first shell runs under WebDriver but registers as the single instance, so that a
 // second plain start hands its arguments over to it.
@@ -10,6 +10,7 @@ test.describe('second start of the program', () => {
 	test.beforeAll(async () => {
 		fx = await desktopFixture();
 		shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_SINGLE_INSTANCE: '1' } });
+		await openQuietPage(shell.session);
 		await shell.session.executeAsyncScript(
 			`const done = arguments[0];
 			 window.__received = [];

@@ -1,5 +1,5 @@
 import { expect, test } from '@playwright/test';
-import { busNameOwned, desktopFixture, startDrivenShell, startShellProcess, trayActivate, trayMenuClick, waitFor } from './lib';
+import { busNameOwned, desktopFixture, openQuietPage, startDrivenShell, startShellProcess, trayActivate, trayMenuClick, waitFor } from './lib';
 
 test.describe('tray', () => {
 	let fx: Awaited<ReturnType<typeof desktopFixture>>;
@@ -27,6 +27,7 @@ test.describe('tray', () => {
 		// Registered under the application id, where a tray host would find it.
 		const shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_SINGLE_INSTANCE: '1' } });
 		try {
+			await openQuietPage(shell.session);
 			const visible = () => shell.invoke<boolean>('window.is_visible');
 			await trayMenuClick(fx.desktop, 'Hide');
 			await waitFor(async () => !(await visible()), 5000);

@@ -1,7 +1,7 @@
 import { expect, test } from '@playwright/test';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { desktopFixture, invokeIn, startDrivenShell, startTestServer, waitFor, type DrivenShell, type TestServer } from './lib';
+import { desktopFixture, invokeIn, openQuietPage, startDrivenShell, startTestServer, waitFor, type DrivenShell, type TestServer } from './lib';
 
 const APP = 'ostrel-app://localhost/';
 
@@ -16,6 +16,7 @@ test.describe('main window and permission set', () => {
 			'/page': (_req, res) => res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>foreign</title><p>foreign</p>')
 		});
 		shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: server.url } });
+		await openQuietPage(shell.session);
 	});
 	test.afterAll(async () => {
 		await shell?.close();
@@ -55,8 +56,7 @@ test.describe('main window and permission set', () => {
 		);
 		expect(foreign.globals).toBe(false);
 		expect(foreign.call).not.toBe('ok');
-		await shell.session.navigate(APP);
-		await waitFor(() => shell.session.executeScript<boolean>('return !!window.__OSTREL__'));
+		await openQuietPage(shell.session);
 		// The refused hide had no effect.
 		expect(await shell.invoke('window.is_visible')).toBe(true);
 	});
@@ -67,7 +67,7 @@ test.describe('main window and permission set', () => {
 
 	test('a window labelled "window-" with counter and time stamp may call commands like main', async () => {
 		const label = `window-1-${Date.now()}`;
-		await shell.invoke('window.create', { label, url: '/', width: 900, height: 700 });
+		await shell.invoke('window.create', { label, url: '/favicon.svg', width: 900, height: 700 });
 		expect(await shell.invoke('window.all')).toEqual(expect.arrayContaining(['main', label]));
 		await expect(shell.invoke('window.create', { label: 'other', url: '/' })).rejects.toThrow('window-');
 
@@ -113,6 +113,7 @@ test.describe('state kept across restarts', () => {
 		const fx = await desktopFixture();
 		try {
 			const first = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile });
+			await openQuietPage(first.session);
 			await first.session.executeScript('localStorage.setItem("theme", "dark");');
 			await first.session.setWindowRect({ width: 1000, height: 700 });
 			await waitFor(async () => (await first.invoke<{ width: number }>('window.outer_size')).width === 1000);
@@ -123,6 +124,7 @@ test.describe('state kept across restarts', () => {
 
 			const second = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile });
 			try {
+				await openQuietPage(second.session);
 				expect(await second.session.executeScript('return localStorage.getItem("theme");')).toBe('dark');
 				expect(await second.invoke('window.outer_size')).toEqual({ width: 1000, height: 700 });
 			} finally {

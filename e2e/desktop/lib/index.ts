@@ -29,6 +29,8 @@
  *   findElements, click, sendKeys, elementText, windowHandles, switchToWindow, windowRect,
  *   setWindowRect, screenshot (PNG Buffer, after two animation
  *   frames), delete.
+ * - openQuietPage(session): moves the window to an app-origin page where no UI code runs, so
+ *   long scripts are not cut short by the UI's own navigation (bridge tests).
  * - invokeIn(session, command, args): a bridge call in the page; rejects with the shell's message.
  *   Binary results come back as arrays of numbers.
  * - startShellProcess({desktop, profile, env?, args?}): the shell as a plain process, without
@@ -53,6 +55,7 @@ export {
 	startDrivenShell,
 	startShellProcess,
 	invokeIn,
+	openQuietPage,
 	environmentFor,
 	type DrivenShell,
 	type ShellProcess,

@@ -56,6 +56,16 @@ export async function startDrivenShell(options: ShellOptions): Promise<DrivenShe
 	};
 }
 
+/**
+ * Moves the window to a page of the app's origin where no UI code runs (the embedded
+ * favicon, an SVG document that still gets the bridge), so that long scripts are not cut
+ * short by the UI's own navigation. Falls back to index.html when the file is missing.
+ */
+export async function openQuietPage(session: Session): Promise<void> {
+	await session.navigate('ostrel-app://localhost/favicon.svg');
+	await waitFor(() => session.executeScript<boolean>('return document.readyState === "complete" && !!window.__OSTREL__;'), 20_000);
+}
+
 /** Calls a bridge command in the page; rejects with the shell's error message. */
 export async function invokeIn<T = unknown>(session: Session, command: string, args: Record<string, unknown> = {}): Promise<T> {
 	const result = await session.executeAsyncScript<{ ok: boolean; value?: T; error?: string }>(
