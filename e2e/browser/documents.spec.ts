@@ -1,0 +1,64 @@
+// The document screens against the real backend: upload, complete, register, find in the register.
+import { expect, test } from './support/backend-fixture';
+import { projectByName } from './support/demo';
+import { signInAt } from './support/session';
+
+/** A one-page PDF with a line of text, built by hand so that the test needs no files. */
+function pdf(text: string): Buffer {
+	const stream = `BT /F1 12 Tf 72 720 Td (${text}) Tj ET`;
+	const objects = [
+		'<< /Type /Catalog /Pages 2 0 R >>',
+		'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
+		'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>',
+		`<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`,
+		'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'
+	];
+	let body = '%PDF-1.4\n';
+	const offsets: number[] = [];
+	objects.forEach((object, index) => {
+		offsets.push(body.length);
+		body += `${index + 1} 0 obj\n${object}\nendobj\n`;
+	});
+	const xref = body.length;
+	body += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+	body += offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('');
+	body += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+	return Buffer.from(body, 'latin1');
+}
+
+test('an uploaded PDF is completed, registered and listed under its discipline', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	const number = `E2E-${Date.now()}`;
+
+	await page.goto(`${base}/upload`);
+	await expect(page.getByRole('heading', { name: 'Upload Documents' })).toBeVisible();
+	// The demo project starts without document lists: the setup card creates them.
+	await expect(page.getByRole('heading', { name: 'Documents Settings Required' })).toBeVisible();
+	await page.getByRole('button', { name: 'Create Defaults' }).click();
+	await page.getByRole('button', { name: 'Create Settings' }).click();
+	await expect(page.getByText('Document settings created for this project')).toBeVisible();
+	await page.locator('[data-upload-input]').setInputFiles({ name: 'plan.pdf', mimeType: 'application/pdf', buffer: pdf('Ground floor plan') });
+	const row = page.locator('[data-upload-row="plan.pdf"]');
+	await expect(row.locator('[data-upload-status]')).toHaveAttribute('data-upload-status', 'uploaded');
+
+	const details = page.locator('[data-details-form]');
+	await details.locator('input[name="documentNumber"]').fill(number);
+	await details.locator('input[name="title"]').fill('Ground floor plan');
+	await details.getByRole('button', { name: 'Save Changes' }).click();
+	await expect(row.locator('[data-upload-status]')).toHaveText('Ready');
+
+	const register = page.getByRole('button', { name: /^Register \(/ });
+	await expect(register).toBeDisabled();
+	await row.getByRole('checkbox').check();
+	await expect(register).toBeEnabled();
+	await register.click();
+	await expect(page.getByRole('dialog', { name: 'Documents Registered Successfully' })).toBeVisible();
+	await page.getByRole('button', { name: 'View Document Register' }).click();
+
+	await expect(page).toHaveURL(/\/documents\/register/);
+	await expect(page.getByRole('heading', { name: 'Documents Register' })).toBeVisible();
+	await expect(page.locator('[data-group-row]', { hasText: 'General' })).toBeVisible();
+	await expect(page.getByRole('button', { name: number })).toBeVisible();
+});
