@@ -62,3 +62,36 @@ test('an uploaded PDF is completed, registered and listed under its discipline',
 	await expect(page.locator('[data-group-row]', { hasText: 'General' })).toBeVisible();
 	await expect(page.getByRole('button', { name: number })).toBeVisible();
 });
+
+test('marking a document obsolete hides it until history is shown', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	const number = `OBS-${Date.now()}`;
+
+	await page.goto(`${base}/upload`);
+	const setup = page.getByRole('button', { name: 'Create Defaults' });
+	await expect(page.locator('[data-upload-input]').or(setup)).toHaveCount(1);
+	if (await setup.isVisible()) {
+		await setup.click();
+		await page.getByRole('button', { name: 'Create Settings' }).click();
+	}
+	await page.locator('[data-upload-input]').setInputFiles({ name: 'old.pdf', mimeType: 'application/pdf', buffer: pdf('Old plan') });
+	const row = page.locator('[data-upload-row="old.pdf"]');
+	await expect(row.locator('[data-upload-status]')).toHaveAttribute('data-upload-status', 'uploaded');
+	await page.locator('[data-details-form] input[name="documentNumber"]').fill(number);
+	await page.locator('[data-details-form]').getByRole('button', { name: 'Save Changes' }).click();
+	await expect(row.locator('[data-upload-status]')).toHaveText('Ready');
+	await row.getByRole('checkbox').check();
+	await page.getByRole('button', { name: /^Register \(/ }).click();
+	await page.getByRole('button', { name: 'View Document Register' }).click();
+
+	const entry = page.getByRole('row').filter({ has: page.getByRole('button', { name: number }) });
+	await entry.getByRole('checkbox').check();
+	await page.getByRole('toolbar', { name: 'Selected rows' }).getByRole('button', { name: 'Mark Obsolete' }).click();
+	await page.getByRole('alertdialog').getByRole('button', { name: 'Mark as Obsolete' }).click();
+	await expect(page.getByRole('button', { name: number })).toHaveCount(0);
+
+	await page.getByRole('button', { name: 'Show all revisions' }).click();
+	await expect(entry.getByText('Obsolete', { exact: true })).toBeVisible();
+});
