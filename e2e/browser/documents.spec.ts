@@ -26,6 +26,25 @@ function pdf(text: string): Buffer {
 	return Buffer.from(body, 'latin1');
 }
 
+type Page = import('@playwright/test').Page;
+
+/** Uploads one file on the upload screen, gives it a number, saves it and selects it. */
+async function uploadReady(page: Page, name: string, buffer: Buffer, number: string): Promise<void> {
+	const setup = page.getByRole('button', { name: 'Create Defaults' });
+	await expect(page.locator('[data-upload-input]').or(setup)).toHaveCount(1);
+	if (await setup.isVisible()) {
+		await setup.click();
+		await page.getByRole('button', { name: 'Create Settings' }).click();
+	}
+	await page.locator('[data-upload-input]').setInputFiles({ name, mimeType: 'application/octet-stream', buffer });
+	const row = page.locator(`[data-upload-row="${name}"]`);
+	await expect(row.locator('[data-upload-status]')).toHaveAttribute('data-upload-status', 'uploaded');
+	await page.locator('[data-details-form] input[name="documentNumber"]').fill(number);
+	await page.locator('[data-details-form]').getByRole('button', { name: 'Save Changes' }).click();
+	await expect(row.locator('[data-upload-status]')).toHaveText('Ready');
+	await row.getByRole('checkbox').check();
+}
+
 test('an uploaded PDF is completed, registered and listed under its discipline', async ({ page, baseUrl }) => {
 	await signInAt(page, baseUrl, 'admin@ostrel.test');
 	const project = await projectByName(page, baseUrl, 'Riverside Tower');
@@ -70,19 +89,7 @@ test('marking a document obsolete hides it until history is shown', async ({ pag
 	const number = `OBS-${Date.now()}`;
 
 	await page.goto(`${base}/upload`);
-	const setup = page.getByRole('button', { name: 'Create Defaults' });
-	await expect(page.locator('[data-upload-input]').or(setup)).toHaveCount(1);
-	if (await setup.isVisible()) {
-		await setup.click();
-		await page.getByRole('button', { name: 'Create Settings' }).click();
-	}
-	await page.locator('[data-upload-input]').setInputFiles({ name: 'old.pdf', mimeType: 'application/pdf', buffer: pdf('Old plan') });
-	const row = page.locator('[data-upload-row="old.pdf"]');
-	await expect(row.locator('[data-upload-status]')).toHaveAttribute('data-upload-status', 'uploaded');
-	await page.locator('[data-details-form] input[name="documentNumber"]').fill(number);
-	await page.locator('[data-details-form]').getByRole('button', { name: 'Save Changes' }).click();
-	await expect(row.locator('[data-upload-status]')).toHaveText('Ready');
-	await row.getByRole('checkbox').check();
+	await uploadReady(page, 'old.pdf', pdf('Old plan'), number);
 	await page.getByRole('button', { name: /^Register \(/ }).click();
 	await page.getByRole('button', { name: 'View Document Register' }).click();
 
@@ -94,4 +101,22 @@ test('marking a document obsolete hides it until history is shown', async ({ pag
 
 	await page.getByRole('button', { name: 'Show all revisions' }).click();
 	await expect(entry.getByText('Obsolete', { exact: true })).toBeVisible();
+});
+
+test('a document saved in temporary files can be deleted from there', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	const number = `TMP-${Date.now()}`;
+
+	await page.goto(`${base}/upload`);
+	await uploadReady(page, 'notes.docx', Buffer.from('not really a word file'), number);
+	await page.getByRole('button', { name: /^Save in Temporary Files \(/ }).click();
+
+	await expect(page).toHaveURL(/\/documents\/temp/);
+	const entry = page.getByRole('row').filter({ has: page.getByRole('link', { name: number }) });
+	await entry.getByRole('button', { name: 'Open menu' }).click();
+	await page.getByRole('menuitem', { name: 'Delete' }).click();
+	await expect(page.getByText('Document deleted successfully')).toBeVisible();
+	await expect(page.getByRole('link', { name: number })).toHaveCount(0);
 });
