@@ -176,6 +176,9 @@ asio::awaitable<bool> read_body_to_spool(ServerState& state, Stream& stream,
         co_return false;
     }
     std::vector<char> chunk(spool_chunk);
+    // Beast sizes each socket read by the buffer's free capacity, which after a small header
+    // is tiny; without room here a large body arrives in 512-byte reads.
+    buffer.reserve(256 * 1024);
     while (!parser.is_done()) {
         parser.get().body().data = chunk.data();
         parser.get().body().size = chunk.size();
