@@ -232,19 +232,19 @@ void Bridge::add_window_commands() {
 void Bridge::add_http_commands() {
     add("http.fetch", [this](const CallPtr& c) {
         const auto& a = c->args();
-        FetchSpec spec;
-        spec.method = arg_or<std::string>(a, "method", "GET");
-        spec.url = a.at("url").get<std::string>();
-        spec.headers = headers_from(a);
+        FetchOptions options;
+        options.method = arg_or<std::string>(a, "method", "GET");
+        options.url = a.at("url").get<std::string>();
+        options.headers = headers_from(a);
         if (c->body() && g_bytes_get_size(c->body()) > 0)
-            spec.body.reset(g_bytes_ref(c->body()));
+            options.body.reset(g_bytes_ref(c->body()));
         if (a.contains("maxRedirections") && a["maxRedirections"].is_number())
-            spec.max_redirections = a["maxRedirections"].get<unsigned>();
+            options.max_redirections = a["maxRedirections"].get<unsigned>();
         if (a.contains("connectTimeout") && a["connectTimeout"].is_number())
-            spec.connect_timeout_ms = a["connectTimeout"].get<unsigned>();
+            options.connect_timeout_ms = a["connectTimeout"].get<unsigned>();
         // Proxy and relaxed certificate options are not honoured: requests always
         // go direct and always verify the server's certificate.
-        c->ok({{"rid", shell_.http().open(std::move(spec))}});
+        c->ok({{"rid", shell_.http().open(std::move(options))}});
     });
     add("http.fetch_send", [this](const CallPtr& c) {
         shell_.http().send(c->args().at("rid").get<std::uint32_t>(), [c](Outcome<FetchResponse> r) {

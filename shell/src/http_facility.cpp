@@ -56,7 +56,7 @@ void on_cookies_changed(SoupCookieJar*, SoupCookie*, SoupCookie*, gpointer path)
 } // namespace
 
 struct HttpFacility::Request {
-    FetchSpec spec;
+    FetchOptions options;
     GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
     bool sending = false;
 };
@@ -120,14 +120,14 @@ void HttpFacility::install(const std::string& data_dir, std::string backend_url)
     g_object_unref(jar);
 }
 
-std::uint32_t HttpFacility::open(FetchSpec spec) {
-    if (!url_in_http_scope(spec.url, backend_url_))
-        throw std::runtime_error("url not allowed on the configured scope: " + spec.url);
-    for (const auto& [name, value] : spec.headers)
+std::uint32_t HttpFacility::open(FetchOptions options) {
+    if (!url_in_http_scope(options.url, backend_url_))
+        throw std::runtime_error("url not allowed on the configured scope: " + options.url);
+    for (const auto& [name, value] : options.headers)
         if (!valid_header(name, value))
             throw std::runtime_error("invalid header: " + name);
     auto request = std::make_shared<Request>();
-    request->spec = std::move(spec);
+    request->options = std::move(options);
     const std::uint32_t id = next_id_++;
     requests_[id] = std::move(request);
     return id;
@@ -149,22 +149,22 @@ void HttpFacility::send(std::uint32_t request_id, SendDone done) {
 }
 
 void Exchange::start(std::unique_ptr<Exchange> ex) {
-    const FetchSpec& spec = ex->request->spec;
-    ex->message.reset(soup_message_new(spec.method.c_str(), spec.url.c_str()));
+    const FetchOptions& options = ex->request->options;
+    ex->message.reset(soup_message_new(options.method.c_str(), options.url.c_str()));
     if (!ex->message) {
-        ex->fail("invalid url: " + spec.url);
+        ex->fail("invalid url: " + options.url);
         return;
     }
     SoupMessage* msg = ex->message.get();
     SoupMessageHeaders* headers = soup_message_get_request_headers(msg);
-    for (const auto& [name, value] : spec.headers)
+    for (const auto& [name, value] : options.headers)
         soup_message_headers_append(headers, name.c_str(), value.c_str());
-    if (spec.body && g_bytes_get_size(spec.body.get()) > 0)
-        soup_message_set_request_body_from_bytes(msg, nullptr, spec.body.get());
+    if (options.body && g_bytes_get_size(options.body.get()) > 0)
+        soup_message_set_request_body_from_bytes(msg, nullptr, options.body.get());
     // Redirects are followed here, to honour the caller's maximum.
     soup_message_add_flags(msg, SOUP_MESSAGE_NO_REDIRECT);
-    if (spec.connect_timeout_ms && ex->timer == 0)
-        ex->timer = g_timeout_add(*spec.connect_timeout_ms, on_timeout, ex.get());
+    if (options.connect_timeout_ms && ex->timer == 0)
+        ex->timer = g_timeout_add(*options.connect_timeout_ms, on_timeout, ex.get());
     SoupSession* session = ex->http->session_.get();
     GCancellable* cancellable = ex->request->cancellable.get();
     soup_session_send_async(session, msg, G_PRIORITY_DEFAULT, cancellable, on_sent, ex.release());
@@ -186,7 +186,7 @@ void Exchange::on_sent(GObject* source, GAsyncResult* result, gpointer data) {
     ErrorPtr error(raw_error);
     if (!stream) {
         if (ex->timed_out)
-            ex->fail("connection timed out: " + ex->request->spec.url);
+            ex->fail("connection timed out: " + ex->request->options.url);
         else if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
             ex->fail(kCancelled);
         else
@@ -196,7 +196,7 @@ void Exchange::on_sent(GObject* source, GAsyncResult* result, gpointer data) {
     const unsigned status = soup_message_get_status(ex->message.get());
     const char* location = soup_message_headers_get_one(
         soup_message_get_response_headers(ex->message.get()), "Location");
-    const unsigned max = ex->request->spec.max_redirections.value_or(kDefaultMaxRedirections);
+    const unsigned max = ex->request->options.max_redirections.value_or(kDefaultMaxRedirections);
     if (is_redirect(status) && location && ex->redirects < max) {
         if (ex->follow(location, status)) {
             g_input_stream_close(stream.get(), nullptr, nullptr);
@@ -212,7 +212,7 @@ void Exchange::on_sent(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 bool Exchange::follow(const std::string& location, unsigned status) {
-    FetchSpec& spec = request->spec;
+    FetchOptions& options = request->options;
     GCharPtr base(g_uri_to_string(soup_message_get_uri(message.get())));
     GUri* next = g_uri_parse_relative(soup_message_get_uri(message.get()), location.c_str(),
                                       GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
@@ -222,20 +222,20 @@ bool Exchange::follow(const std::string& location, unsigned status) {
     g_uri_unref(next);
     // A redirect to another origin never carries the caller's credentials along.
     if (origin_of(next_text.get()) != origin_of(base.get()))
-        std::erase_if(spec.headers, [](const auto& h) {
+        std::erase_if(options.headers, [](const auto& h) {
             return g_ascii_strcasecmp(h.first.c_str(), "Authorization") == 0;
         });
-    const bool to_get = (status == 303 && spec.method != "HEAD") ||
-                        ((status == 301 || status == 302) && spec.method == "POST");
+    const bool to_get = (status == 303 && options.method != "HEAD") ||
+                        ((status == 301 || status == 302) && options.method == "POST");
     if (to_get) {
-        spec.method = "GET";
-        spec.body.reset();
-        std::erase_if(spec.headers, [](const auto& h) {
+        options.method = "GET";
+        options.body.reset();
+        std::erase_if(options.headers, [](const auto& h) {
             return g_ascii_strcasecmp(h.first.c_str(), "Content-Type") == 0 ||
                    g_ascii_strcasecmp(h.first.c_str(), "Content-Length") == 0;
         });
     }
-    spec.url = next_text.get();
+    options.url = next_text.get();
     ++redirects;
     return true;
 }
@@ -264,7 +264,7 @@ void Exchange::succeed(GInputStream* stream) {
 
     r.body_id = http->next_id_++;
     // Bodyless replies are never read, so nothing is kept for them.
-    if (status_has_no_body(r.status) || request->spec.method == "HEAD") {
+    if (status_has_no_body(r.status) || request->options.method == "HEAD") {
         g_input_stream_close(stream, nullptr, nullptr);
     } else {
         auto body = std::make_shared<HttpFacility::Body>();

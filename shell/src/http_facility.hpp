@@ -18,7 +18,7 @@ namespace ostrel {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-struct FetchSpec {
+struct FetchOptions {
     std::string method = "GET";
     std::string url;
     HeaderList headers;
@@ -55,7 +55,7 @@ class HttpFacility {
     void install(const std::string& data_dir, std::string backend_url);
 
     // Throws std::runtime_error with the scope message for a URL outside the scope.
-    std::uint32_t open(FetchSpec spec);
+    std::uint32_t open(FetchOptions options);
     void send(std::uint32_t request_id, SendDone done);
     void read_body(std::uint32_t body_id, ReadDone done);
     void cancel(std::uint32_t request_id);
