@@ -113,7 +113,8 @@ void HttpFacility::install(const std::string& data_dir, std::string backend_url)
     make_private_file(cookie_path_);
     // libsoup allows two connections per host by default; a page that leaves replies unread
     // would then stall every later request to the backend.
-    session_.reset(soup_session_new_with_options("max-conns-per-host", 16, "max-conns", 64, nullptr));
+    session_.reset(
+        soup_session_new_with_options("max-conns-per-host", 16, "max-conns", 64, nullptr));
     SoupCookieJar* jar = soup_cookie_jar_text_new(cookie_path_.c_str(), FALSE);
     soup_cookie_jar_set_accept_policy(jar, SOUP_COOKIE_JAR_ACCEPT_ALWAYS);
     g_signal_connect(jar, "changed", G_CALLBACK(on_cookies_changed),
