@@ -62,8 +62,15 @@ export async function startDrivenShell(options: ShellOptions): Promise<DrivenShe
  * short by the UI's own navigation. Falls back to index.html when the file is missing.
  */
 export async function openQuietPage(session: Session): Promise<void> {
-	await session.navigate('ostrel-app://localhost/favicon.svg');
-	await waitFor(() => session.executeScript<boolean>('return document.readyState === "complete" && !!window.__OSTREL__;'), 20_000);
+	const quiet = 'ostrel-app://localhost/favicon.svg';
+	// The UI's start may still be redirecting when the test navigates; go again until the
+	// quiet page has stayed put for a moment.
+	for (let attempt = 0; attempt < 5; attempt++) {
+		await session.navigate(quiet);
+		await waitFor(() => session.executeScript<boolean>('return document.readyState === "complete" && !!window.__OSTREL__;'), 20_000);
+		await new Promise((r) => setTimeout(r, 500));
+		if ((await session.executeScript<string>('return location.href;')) === quiet) return;
+	}
 }
 
 /** Calls a bridge command in the page; rejects with the shell's error message. */
