@@ -177,7 +177,7 @@ TEST_F(DocumentFilesApi, ProcessReadsTheTitleBlockAndKeepsIt) {
     EXPECT_EQ(stored.at("disciplineId").as_string(),
               option_id(*admin, ids.harbour, ids.riverside, "documentDisciplines", "Structural"));
 
-    auto word = create("spec.docx", "words", {}, "application/msword");
+    auto word = create("notes.docx", "words", {}, "application/msword");
     EXPECT_EQ(admin->post("/api/documents/" + word + "/process", json::object{}).status, 400);
 }
 
