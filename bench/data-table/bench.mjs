@@ -19,7 +19,10 @@ const PAGE_SCRIPT = readFileSync(new URL('./page-bench.js', import.meta.url), 'u
 const INTERACTIONS = [
 	['search', 'search keystroke'],
 	['sort', 'sort toggle'],
-	['valueFilter', 'value-filter toggle']
+	['filterOn', 'value filter on'],
+	['filterOff', 'value filter off'],
+	// Last: it leaves the rows sorted by another column.
+	['firstSort', 'first sort of column']
 ];
 
 const out = execFileSync('node', [fileURLToPath(new URL('./harness/build.mjs', import.meta.url))], {

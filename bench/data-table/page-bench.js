@@ -1,5 +1,5 @@
 // Runs inside the test page (Chromium or WebKitGTK) and times real interactions against
-// the plain-array work they stand on. Installs `window.tableBench`.
+// the plain-array work that gives the same rows in the same order. Installs `window.tableBench`.
 (() => {
 	const median = (values) => {
 		const sorted = [...values].sort((a, b) => a - b);
@@ -32,8 +32,10 @@
 
 	function baseline(run) {
 		const start = performance.now();
-		sink += run().length;
-		return performance.now() - start;
+		const result = run();
+		const elapsed = performance.now() - start;
+		sink += result.length;
+		return { elapsed, result };
 	}
 
 	async function openStatusValues() {
@@ -46,72 +48,164 @@
 		await nextFrame();
 	}
 
+	async function closeMenu() {
+		document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+		await nextFrame();
+	}
+
 	const rows = () => window.harness.rows;
-	const byName = (a, b) => (a.documentName < b.documentName ? -1 : a.documentName > b.documentName ? 1 : 0);
+
+	// The page shows rows grouped by discipline, groups in ascending order, sorted inside
+	// each group: the plain work sorts by the same two keys to give the same sequence.
+	const keyOf = (column) => (column === 'author' ? (r) => r.author.name : (r) => r[column]);
+	function compareValues(a, b) {
+		if (a === b) return 0;
+		if (a === null || a === undefined) return -1;
+		if (b === null || b === undefined) return 1;
+		if (typeof a === 'number' && typeof b === 'number') return a - b;
+		return a < b ? -1 : a > b ? 1 : 0;
+	}
+	function inDisplayOrder(column, desc = false) {
+		const key = keyOf(column);
+		const sign = desc ? -1 : 1;
+		return (a, b) =>
+			compareValues(a.discipline, b.discipline) || sign * compareValues(key(a), key(b));
+	}
+	const byNumber = inDisplayOrder('documentNumber');
+
+	/** The document numbers the table's page shows, in order. */
+	function shownNumbers() {
+		const headers = [...document.querySelectorAll('thead tr:first-child th')];
+		const at = headers.findIndex((th) => th.textContent.trim() === 'Document Number');
+		return [...document.querySelectorAll('tbody tr:not([data-group-row])')]
+			.map((tr) => tr.children[at]?.textContent.trim())
+			.filter(Boolean);
+	}
+
+	// Ties in the plain sort may fall either way, so only keys that differ are compared.
+	function check(name, plain, column = 'documentNumber') {
+		const shown = shownNumbers();
+		const expected = plain.slice(0, shown.length).map((r) => r.documentNumber);
+		if (column !== 'documentNumber') {
+			const key = keyOf(column);
+			const byNumber = new Map(rows().map((r) => [r.documentNumber, r]));
+			const seen = shown.map((n) => `${byNumber.get(n).discipline}|${key(byNumber.get(n))}`);
+			const want = plain.slice(0, shown.length).map((r) => `${r.discipline}|${key(r)}`);
+			if (seen.join() === want.join()) return;
+		} else if (shown.join() === expected.join()) return;
+		throw new Error(`${name}: the table shows [${shown.slice(0, 5)}…], plain work gives [${expected.slice(0, 5)}…]`);
+	}
+
+	function record(out, t, base) {
+		out.work.push(t.work);
+		out.frame.push(t.frame);
+		out.base.push(base.elapsed);
+	}
+
+	const SORTED_ONCE = ['revision', 'status', 'type', 'author', 'organisation', 'dateModified', 'dateCreated', 'size'];
+	const LABELS = {
+		revision: 'Revision',
+		status: 'Status',
+		type: 'Type',
+		author: 'Created By',
+		organisation: 'Organisation',
+		dateModified: 'Date Modified',
+		dateCreated: 'Date Created',
+		size: 'Size'
+	};
+	let firstSorts = 0;
+
+	async function toggleValue(out, on, reps) {
+		await openStatusValues();
+		for (let i = 0; i < reps; i++) {
+			if (valueBox('Approved').checked === on) {
+				valueBox('Approved').click();
+				await nextFrame();
+			}
+			const t = await time(() => valueBox('Approved').click());
+			const test = on ? (r) => r.status === 'Approved' : () => true;
+			const base = baseline(() => rows().filter(test).sort(byNumber));
+			record(out, t, base);
+			check(on ? 'value filter on' : 'value filter off', base.result);
+		}
+		if (valueBox('Approved').checked) valueBox('Approved').click();
+		await closeMenu();
+	}
 
 	const interactions = {
-		async search(reps) {
+		async search(reps, out) {
 			// Typing a number digit by digit: every keystroke changes the matching rows.
 			const texts = ['1', '12', '123', '1234', '123', '12'];
-			const out = { work: [], frame: [], base: [] };
 			for (let i = 0; i < reps; i++) {
 				const text = texts[i % texts.length];
 				const t = await time(() => typeSearch(text));
-				out.work.push(t.work);
-				out.frame.push(t.frame);
-				out.base.push(baseline(() => rows().filter((r) => r.documentName.toLowerCase().includes(text))));
+				const base = baseline(() =>
+					rows()
+						.filter((r) => r.documentName.toLowerCase().includes(text))
+						.sort(byNumber)
+				);
+				record(out, t, base);
+				check('search', base.result);
 			}
 			typeSearch('');
 			await nextFrame();
-			return out;
 		},
-		async sort(reps) {
-			const out = { work: [], frame: [], base: [] };
+		async sort(reps, out) {
 			for (let i = 0; i < reps; i++) {
 				const desc = i % 2 === 1;
 				const t = await time(() => headerButton('Document Name').click());
-				out.work.push(t.work);
-				out.frame.push(t.frame);
-				out.base.push(baseline(() => rows().slice().sort(desc ? (a, b) => byName(b, a) : byName)));
+				const base = baseline(() => rows().slice().sort(inDisplayOrder('documentName', desc)));
+				record(out, t, base);
+				check('sort', base.result, 'documentName');
 				// Third click of the cycle removes the sort; it is not a sort, so it is not timed.
 				if (desc) {
 					headerButton('Document Name').click();
 					await nextFrame();
 				}
 			}
-			return out;
-		},
-		async valueFilter(reps) {
-			await openStatusValues();
-			const out = { work: [], frame: [], base: [] };
-			for (let i = 0; i < reps; i++) {
-				const t = await time(() => valueBox('Approved').click());
-				out.work.push(t.work);
-				out.frame.push(t.frame);
-				out.base.push(baseline(() => rows().filter((r) => r.status === 'Approved')));
+			// Back to the page's own order for the interactions that follow.
+			if (!headerButton('Document Number').closest('th').matches('[aria-sort="ascending"]')) {
+				headerButton('Document Number').click();
+				await nextFrame();
 			}
-			if (reps % 2 === 1) valueBox('Approved').click();
-			document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
-			await nextFrame();
-			return out;
+		},
+		/** A column's first sort works out its order; later toggles of it reuse that. */
+		async firstSort(reps, out) {
+			for (let i = 0; i < reps && firstSorts < SORTED_ONCE.length; i++) {
+				const column = SORTED_ONCE[firstSorts++];
+				const t = await time(() => headerButton(LABELS[column]).click());
+				const base = baseline(() => rows().slice().sort(inDisplayOrder(column)));
+				record(out, t, base);
+				check(`first sort by ${column}`, base.result, column);
+			}
+		},
+		async filterOn(reps, out) {
+			await toggleValue(out, true, reps);
+		},
+		async filterOff(reps, out) {
+			await toggleValue(out, false, reps);
 		}
 	};
 
 	window.tableBench = {
 		async run(name, reps) {
-			const out = await interactions[name](reps);
+			const out = { work: [], frame: [], base: [] };
+			await interactions[name](reps, out);
 			return {
 				work: median(out.work),
 				frame: median(out.frame),
 				base: median(out.base),
+				reps: out.work.length,
 				sink
 			};
 		},
 		/** Twenty interactions of every kind, for the retained-heap figure. */
 		async churn() {
-			await interactions.search(8);
-			await interactions.sort(6);
-			await interactions.valueFilter(6);
+			const out = { work: [], frame: [], base: [] };
+			await interactions.search(8, out);
+			await interactions.sort(6, out);
+			await interactions.filterOn(3, out);
+			await interactions.filterOff(3, out);
 		}
 	};
 })();

@@ -50,6 +50,9 @@ describe('filters', () => {
 			{ value: 'B', count: 2 }
 		]);
 		expect(passing('tags', { kind: 'values', values: ['A'] })).toEqual(['1']);
+		// Row 2 holds one value, row 1 several, row 3 none: each kind of row is matched its own way.
+		expect(passing('tags', { kind: 'values', values: ['B'] })).toEqual(['1', '2']);
+		expect(passing('tags', { kind: 'values', values: ['C'] })).toEqual([]);
 		expect(passing('author', { kind: 'values', values: ['Ada Byrne'] })).toEqual(['2']);
 	});
 });

@@ -12,7 +12,16 @@ function textTest<T>(index: RowIndex<T>, columnId: string, text: string): RowTes
 function valuesTest<T>(index: RowIndex<T>, columnId: string, values: string[]): RowTest {
 	const chosen = new Set(values);
 	const lists = index.valueList(columnId);
-	return (row) => lists[row].some((value) => chosen.has(value));
+	// Most rows hold one value: a lookup by its number spares a set lookup per value.
+	const { codes, values: texts } = index.valueCode(columnId);
+	const accepted = new Uint8Array(texts.length);
+	texts.forEach((text, code) => {
+		if (chosen.has(text)) accepted[code] = 1;
+	});
+	return (row) => {
+		const code = codes[row];
+		return code >= 0 ? accepted[code] === 1 : lists[row].some((value) => chosen.has(value));
+	};
 }
 
 function rangeTest<T>(index: RowIndex<T>, columnId: string, min: number, max: number): RowTest {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { flattenRows, groupRows, isExpanded, sortRows, type GroupNode } from './pipeline';
+import { compareKeys } from './ranks';
 import { RowIndex } from './row-index';
 import type { ExpandedState } from './types';
 
@@ -56,5 +57,64 @@ describe('pages of grouped rows', () => {
 		expect(descending.map((group) => group.key)).toEqual(['z', 'y', 'x']);
 		expect(groups.map((group) => group.key)).toEqual(['x', 'y', 'z']);
 		expect(groups[0].rows).toEqual([0, 3, 6, 9, 12, 15, 18, 21]);
+	});
+});
+
+describe('sorting', () => {
+	interface Doc {
+		id: string;
+		name: string | null;
+		size: number | null;
+		owner: { name: string } | null;
+	}
+	// Ties, missing values, mixed case and numbers that sort differently as text.
+	const docs: Doc[] = [
+		{ id: 'd0', name: 'roof', size: 10, owner: { name: 'Ben' } },
+		{ id: 'd1', name: 'Level', size: 9, owner: null },
+		{ id: 'd2', name: null, size: 100, owner: { name: 'ada' } },
+		{ id: 'd3', name: 'Roof', size: null, owner: { name: 'Ben' } },
+		{ id: 'd4', name: 'level', size: 9, owner: { name: 'Ada' } },
+		{ id: 'd5', name: '', size: 10, owner: null },
+		{ id: 'd6', name: 'stair', size: -1, owner: { name: 'Cy' } }
+	];
+	const docIndex = new RowIndex(
+		docs,
+		[{ id: 'name' }, { id: 'size' }, { id: 'owner', sortValue: (doc: Doc) => doc.owner?.name }],
+		(doc) => doc.id
+	);
+
+	/** The order a plain comparison sort gives: the contract the counting sort must keep. */
+	function reference(sorting: { id: string; desc: boolean }[]): string[] {
+		const order = docs.map((_, row) => row);
+		order.sort((a, b) => {
+			for (const { id, desc } of sorting) {
+				const keys = docIndex.sortKey(id);
+				const result = compareKeys(keys[a], keys[b]);
+				if (result !== 0) return desc ? -result : result;
+			}
+			return a - b;
+		});
+		return order.map((row) => docs[row].id);
+	}
+
+	it.each([
+		[[{ id: 'name', desc: false }], ['d2', 'd5', 'd1', 'd4', 'd0', 'd3', 'd6']],
+		[[{ id: 'name', desc: true }], ['d6', 'd0', 'd3', 'd1', 'd4', 'd2', 'd5']],
+		[[{ id: 'size', desc: false }], ['d3', 'd6', 'd1', 'd4', 'd0', 'd5', 'd2']],
+		[[{ id: 'size', desc: true }, { id: 'owner', desc: false }], ['d2', 'd5', 'd0', 'd1', 'd4', 'd6', 'd3']],
+		[[{ id: 'owner', desc: false }, { id: 'size', desc: true }], ['d5', 'd1', 'd2', 'd4', 'd0', 'd3', 'd6']],
+		[[{ id: 'missing', desc: false }], ['d0', 'd1', 'd2', 'd3', 'd4', 'd5', 'd6']]
+	])('%j', (sorting, expected) => {
+		const sorted = sortRows(docIndex, sorting).map((row) => docs[row].id);
+		expect(sorted).toEqual(expected);
+		expect(sorted).toEqual(reference(sorting.filter((sort) => sort.id !== 'missing')));
+	});
+
+	it('sorts a filtered subset the same way as the whole', () => {
+		const sorting = [{ id: 'size', desc: true }];
+		const whole = sortRows(docIndex, sorting);
+		expect(whole.filter((row) => row % 2 === 0)).toEqual(
+			reference(sorting).filter((id) => Number(id.slice(1)) % 2 === 0).map((id) => Number(id.slice(1)))
+		);
 	});
 });

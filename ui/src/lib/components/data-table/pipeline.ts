@@ -1,16 +1,6 @@
-import type { RowIndex, SortKey } from './row-index';
+import { compareKeys, sortByRank } from './ranks';
+import type { RowIndex } from './row-index';
 import type { ColumnSort, ExpandedState, Pagination } from './types';
-
-function compareKeys(a: SortKey, b: SortKey): number {
-	if (a === b) return 0;
-	// Missing values come first in ascending order.
-	if (a === null) return -1;
-	if (b === null) return 1;
-	if (typeof a === 'number' && typeof b === 'number') return a - b;
-	const left = String(a);
-	const right = String(b);
-	return left < right ? -1 : left > right ? 1 : 0;
-}
 
 const identities = new WeakMap<object, readonly number[]>();
 
@@ -24,22 +14,16 @@ function identityOrder<T>(index: RowIndex<T>): readonly number[] {
 }
 
 /**
- * Every row, in sort order. Sorting all rows before filtering lets a filter change
- * keep the order without sorting again.
+ * Every row, in sort order; ties keep the rows' own order. Sorting all rows before
+ * filtering lets a filter change keep the order without sorting again. Each pass is a
+ * stable counting sort by one column's ranks, least significant column first.
  */
 export function sortRows<T>(index: RowIndex<T>, sorting: readonly ColumnSort[]): readonly number[] {
 	const active = sorting.filter((sort) => index.column(sort.id));
-	if (active.length === 0) return identityOrder(index);
-	const keys = active.map((sort) => index.sortKey(sort.id));
-	const signs = active.map((sort) => (sort.desc ? -1 : 1));
-	const order = identityOrder(index).slice();
-	order.sort((a, b) => {
-		for (let k = 0; k < keys.length; k++) {
-			const result = compareKeys(keys[k][a], keys[k][b]);
-			if (result !== 0) return result * signs[k];
-		}
-		return a - b;
-	});
+	let order = identityOrder(index);
+	for (let k = active.length - 1; k >= 0; k--) {
+		order = sortByRank(order, index.sortRanks(active[k].id), active[k].desc);
+	}
 	return order;
 }
 
@@ -65,20 +49,22 @@ function groupLevel<T>(
 	descending: ReadonlySet<string>
 ): GroupNode[] {
 	const columnId = grouping[depth];
-	const keys = index.groupKey(columnId);
-	const buckets = new Map<string, number[]>();
+	const { codes, values } = index.groupCode(columnId);
+	const buckets: (number[] | undefined)[] = new Array(values.length);
 	for (const row of rows) {
-		const key = keys[row];
-		let bucket = buckets.get(key);
-		if (!bucket) buckets.set(key, (bucket = []));
-		bucket.push(row);
+		const code = codes[row];
+		const bucket = buckets[code];
+		if (bucket) bucket.push(row);
+		else buckets[code] = [row];
 	}
 	const sign = descending.has(columnId) ? -1 : 1;
-	const ordered = [...buckets.keys()].sort(
-		(a, b) => sign * compareKeys(a.toLowerCase(), b.toLowerCase())
-	);
-	return ordered.map((key) => {
-		const members = buckets.get(key) ?? [];
+	const present: number[] = [];
+	for (let code = 0; code < buckets.length; code++) if (buckets[code]) present.push(code);
+	const lower = (code: number) => values[code].toLowerCase();
+	present.sort((a, b) => sign * compareKeys(lower(a), lower(b)));
+	return present.map((code) => {
+		const key = values[code];
+		const members = buckets[code] ?? [];
 		const id = `${parentId}${columnId}:${key}>`;
 		const last = depth + 1 >= grouping.length;
 		return {

@@ -1,8 +1,9 @@
 import { readValue } from './columns';
 import { displayText, displayValues } from './display';
+import { encodeTexts, rankKeys, type Codes, type Ranks, type SortKey } from './ranks';
 import type { DataTableColumn } from './types';
 
-export type SortKey = string | number | null;
+export type { SortKey } from './ranks';
 
 /**
  * Read-only view of the page's rows with per-column caches, built lazily and once per
@@ -18,6 +19,9 @@ export class RowIndex<T> {
 	private readonly sortKeys = new Map<string, SortKey[]>();
 	private readonly groupKeys = new Map<string, string[]>();
 	private readonly times = new Map<string, number[]>();
+	private readonly ranks = new Map<string, Ranks>();
+	private readonly groupCodes = new Map<string, Codes>();
+	private readonly valueCodes = new Map<string, Codes>();
 
 	constructor(
 		rows: readonly T[],
@@ -74,6 +78,28 @@ export class RowIndex<T> {
 		});
 	}
 
+	/** The column's sort order, worked out on its first sort and reused by every later one. */
+	sortRanks(columnId: string): Ranks {
+		return this.once(this.ranks, columnId, () => rankKeys(this.sortKey(columnId)));
+	}
+
+	/** The group each row falls in, as a number standing for `groupKey`. */
+	groupCode(columnId: string): Codes {
+		return this.once(this.groupCodes, columnId, () => encodeTexts(this.groupKey(columnId)));
+	}
+
+	/** Each row's single display value as a number; −1 where a row holds several or none. */
+	valueCode(columnId: string): Codes {
+		return this.once(this.valueCodes, columnId, () => {
+			const lists = this.valueList(columnId);
+			const single = encodeTexts(lists.map((values) => (values.length === 1 ? values[0] : '')));
+			lists.forEach((values, row) => {
+				if (values.length !== 1) single.codes[row] = -1;
+			});
+			return single;
+		});
+	}
+
 	/** The group a row falls in when grouped by the column. */
 	groupKey(columnId: string): string[] {
 		return this.cached(this.groupKeys, columnId, (column, record) =>
@@ -87,6 +113,15 @@ export class RowIndex<T> {
 			const value = readValue(column, record);
 			return typeof value === 'string' || typeof value === 'number' ? new Date(value).getTime() : NaN;
 		});
+	}
+
+	private once<V>(cache: Map<string, V>, columnId: string, compute: () => V): V {
+		let value = cache.get(columnId);
+		if (value === undefined) {
+			value = compute();
+			cache.set(columnId, value);
+		}
+		return value;
 	}
 
 	private cached<V>(
