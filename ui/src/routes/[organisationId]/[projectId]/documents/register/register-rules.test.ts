@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { RegisterRow } from '../shared/types';
-import { combineRefusal, deleteRefusal, mergeForBulkEdit, publicLinkUrl, shareLabel } from './register-rules';
+import { combineRefusal, deleteRefusal, mergeForBulkEdit, publicLinkUrl, shareLabel, successNotice } from './register-rules';
 
 function row(fields: Partial<RegisterRow>): RegisterRow {
 	return {
@@ -70,5 +70,16 @@ describe('mergeForBulkEdit', () => {
 describe('publicLinkUrl', () => {
 	it('joins the service address and the token', () => {
 		expect(publicLinkUrl('https://ostrel.example.com/', 'tok')).toBe('https://ostrel.example.com/public/tok');
+	});
+});
+
+describe('success hand-off', () => {
+	it.each([
+		['superseded', 'Documents superseded successfully'],
+		['Document saved', 'Document saved'],
+		['  ', null],
+		[null, null]
+	])('%j shows %j', (value, expected) => {
+		expect(successNotice(value)).toBe(expected);
 	});
 });

@@ -41,3 +41,14 @@ export function mergeForBulkEdit(row: RegisterRow, data: Record<string, unknown>
 export function publicLinkUrl(origin: string, token: string): string {
 	return `${origin.replace(/\/$/, '')}/public/${token}`;
 }
+
+const SUCCESS_NOTICES: Record<string, string> = {
+	superseded: 'Documents superseded successfully'
+};
+
+/** The toast a `?success=` hand-off stands for: a known code's text, else the text as given. */
+export function successNotice(value: string | null): string | null {
+	const text = value?.trim();
+	if (!text) return null;
+	return SUCCESS_NOTICES[text] ?? text;
+}
