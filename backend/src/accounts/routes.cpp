@@ -1,6 +1,7 @@
 // Sign-up, login, sign-out, verification codes and password reset.
 #include "accounts/routes.hpp"
 
+#include "accounts/avatar.hpp"
 #include "accounts/flow.hpp"
 #include "accounts/passwords.hpp"
 #include "accounts/rate_limit.hpp"
@@ -265,6 +266,7 @@ void add_routes(http::Router& router, App& app) {
     router.add("POST", "/api/auth/reset-password/confirm", bind(confirm_reset));
     router.add("POST", "/api/auth/exchange-token", bind(exchange_token));
     add_onboarding_routes(router, app);
+    add_avatar_routes(router, app);
     add_provider_routes(router, app);
     add_mailbox_routes(router, app);
 }
