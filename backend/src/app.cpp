@@ -8,6 +8,7 @@
 #include "core/outbox.hpp"
 #include "core/storage.hpp"
 #include "documents/routes.hpp"
+#include "files/deletion_guards.hpp"
 #include "files/routes.hpp"
 #include "organisations/rights.hpp"
 #include "organisations/routes.hpp"
@@ -52,6 +53,7 @@ App::App(Config settings) : config(std::move(settings)) {
     store = std::make_unique<LocalStore>(config.data_dir, config.public_url, signing_key);
     address_limiter = std::make_unique<RateLimiter>(30, std::chrono::minutes(10));
     account_limiter = std::make_unique<RateLimiter>(8, std::chrono::minutes(15));
+    deletion_guards = std::make_unique<files::DeletionGuards>();
     if (!config.smtp_relay.empty() && config.command == "serve") {
         relay = std::make_unique<MailRelay>(*database, config.smtp_relay, config.mail_from);
     }

@@ -13,6 +13,9 @@ namespace ostrel {
 class LocalStore;
 class RateLimiter;
 class MailRelay;
+namespace files {
+class DeletionGuards;
+}
 
 struct App {
     explicit App(Config settings);
@@ -24,9 +27,10 @@ struct App {
     std::unique_ptr<db::Database> database;
     std::string signing_key;
     std::unique_ptr<LocalStore> store;
-    std::unique_ptr<RateLimiter> address_limiter; // failed logins per client address
-    std::unique_ptr<RateLimiter> account_limiter; // failed logins per account
-    std::unique_ptr<MailRelay> relay;             // only with an SMTP relay
+    std::unique_ptr<RateLimiter> address_limiter;           // failed logins per client address
+    std::unique_ptr<RateLimiter> account_limiter;           // failed logins per account
+    std::unique_ptr<MailRelay> relay;                       // only with an SMTP relay
+    std::unique_ptr<files::DeletionGuards> deletion_guards; // asked before stored bytes are deleted
 };
 
 void add_all_routes(http::Router& router, App& app);

@@ -5,6 +5,7 @@
 #include "core/crypto.hpp"
 #include "core/multipart.hpp"
 #include "core/storage.hpp"
+#include "files/deletion_guards.hpp"
 #include "files/records.hpp"
 
 #include <fstream>
@@ -60,7 +61,8 @@ std::optional<std::string> receive_file(const http::Request& request, const std:
         }
     }
     if (!parser.finished()) {
-        return parser.error().empty() ? "The upload ended early" : "Malformed upload: " + parser.error();
+        return parser.error().empty() ? "The upload ended early"
+                                      : "Malformed upload: " + parser.error();
     }
     if (!received.seen) {
         return "The upload has no file field";
@@ -70,7 +72,8 @@ std::optional<std::string> receive_file(const http::Request& request, const std:
 
 http::Response upload(App& app, http::Request& request, Access& access) {
     auto key = request.query_or("key");
-    auto place = writable_destination(access, key, request.query_or("organisationId"), request.query_or("projectId"));
+    auto place = writable_destination(access, key, request.query_or("organisationId"),
+                                      request.query_or("projectId"));
     if (auto* refusal = std::get_if<Refusal>(&place)) {
         return fail(refusal->status, refusal->error);
     }
@@ -85,7 +88,8 @@ http::Response upload(App& app, http::Request& request, Access& access) {
             return fail(403, "Storage limit exceeded for this organisation");
         }
     }
-    FileRecord record{crypto::random_id(), destination.organisation_id, destination.project_id, key, "", "", 0};
+    FileRecord record{
+        crypto::random_id(), destination.organisation_id, destination.project_id, key, "", "", 0};
     ReceivedFile received;
     received.writer = app.store->writer(record.organisation_id, record.id);
     if (auto problem = receive_file(request, *boundary, received)) {
@@ -101,7 +105,8 @@ http::Response upload(App& app, http::Request& request, Access& access) {
     received.writer->commit();
     try {
         bool stored = app.database->transaction([&](db::Connection& tx) {
-            if (allowance_left(app, tx, record.organisation_id) < static_cast<std::uint64_t>(record.size)) {
+            if (allowance_left(app, tx, record.organisation_id) <
+                static_cast<std::uint64_t>(record.size)) {
                 return false;
             }
             insert_record(tx, record, access.user().id);
@@ -126,6 +131,11 @@ http::Response read(App& app, http::Request& request, Access& access, const std:
     return send_file(app, *record, request);
 }
 
+// Thrown inside the delete's transaction so that whatever a guard already did is rolled back.
+struct Refused {
+    Refusal refusal;
+};
+
 http::Response remove(App& app, Access& access, const std::string& key) {
     auto record = readable_record(app, access, key, true);
     if (!record) {
@@ -133,7 +143,16 @@ http::Response remove(App& app, Access& access, const std::string& key) {
     }
     // Record first: a crash between the two steps leaves an unreferenced object, never a
     // record that points at nothing.
-    app.database->query("DELETE FROM files WHERE id = $1", {record->id});
+    try {
+        app.database->transaction([&](db::Connection& tx) {
+            if (auto refusal = app.deletion_guards->check(tx, access, *record)) {
+                throw Refused{std::move(*refusal)};
+            }
+            tx.query("DELETE FROM files WHERE id = $1", {record->id});
+        });
+    } catch (const Refused& refused) {
+        return fail(refused.refusal.status, refused.refusal.error);
+    }
     app.store->remove(record->organisation_id, record->id);
     return ok();
 }
@@ -143,22 +162,26 @@ http::Response remove(App& app, Access& access, const std::string& key) {
 void add_multipart_routes(http::Router& router, App& app);
 
 void add_routes(http::Router& router, App& app) {
-    auto& single = router.add("POST", "/api/files/storage", signed_in(app, [&app](http::Request& r, Access& a) {
-                                  return upload(app, r, a);
-                              }));
+    app.deletion_guards->add(document_revision_guard);
+    auto& single = router.add(
+        "POST", "/api/files/storage",
+        signed_in(app, [&app](http::Request& r, Access& a) { return upload(app, r, a); }));
     single.body_mode = http::BodyMode::spool;
     single.body_limit = single_upload_limit;
 
-    router.add("GET", "/api/files/storage/{key*}", signed_in(app, [&app](http::Request& r, Access& a) {
+    router.add("GET", "/api/files/storage/{key*}",
+               signed_in(app, [&app](http::Request& r, Access& a) {
                    return read(app, r, a, r.param("key"));
                }));
-    router.add("GET", "/api/files/mail-attachments/{rest*}", signed_in(app, [&app](http::Request& r, Access& a) {
+    router.add("GET", "/api/files/mail-attachments/{rest*}",
+               signed_in(app, [&app](http::Request& r, Access& a) {
                    return read(app, r, a, "mail-attachments/" + r.param("rest"));
                }));
     router.add("DELETE", "/api/files/storage", signed_in(app, [&app](http::Request& r, Access& a) {
                    return remove(app, a, r.query_or("key"));
                }));
-    router.add("DELETE", "/api/files/storage/{key*}", signed_in(app, [&app](http::Request& r, Access& a) {
+    router.add("DELETE", "/api/files/storage/{key*}",
+               signed_in(app, [&app](http::Request& r, Access& a) {
                    return remove(app, a, r.param("key"));
                }));
     add_multipart_routes(router, app);
