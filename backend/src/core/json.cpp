@@ -3,9 +3,13 @@
 namespace ostrel {
 
 http::Response json_reply(int status, const json::value& body) {
+    return json_text_reply(status, json::serialize(body));
+}
+
+http::Response json_text_reply(int status, std::string body) {
     http::Response response;
     response.status = status;
-    response.body = json::serialize(body);
+    response.body = std::move(body);
     response.set_header("Content-Type", "application/json");
     response.set_header("Cache-Control", "no-store");
     return response;

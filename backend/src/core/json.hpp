@@ -13,6 +13,8 @@ namespace json = boost::json;
 using FieldErrors = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 http::Response json_reply(int status, const json::value& body);
+// The same reply for a body already written as JSON text.
+http::Response json_text_reply(int status, std::string body);
 http::Response ok(json::object fields = {});
 http::Response fail(int status, std::string_view error);
 // 400 with {"success":false,"error":<first message>,"form":{"errors":{field:[…]}}}
