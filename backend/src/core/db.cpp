@@ -47,6 +47,13 @@ std::optional<Row> Connection::first(std::string_view sql, const Params& params)
     return std::move(rows.front());
 }
 
+void Connection::for_each_row(std::string_view sql, const Params& params,
+                              const std::function<void(const Row&)>& visit) {
+    for (const auto& row : query(sql, params)) {
+        visit(row);
+    }
+}
+
 std::int64_t Connection::scalar(std::string_view sql, const Params& params) {
     auto row = first(sql, params);
     return row ? row->integer(0) : 0;

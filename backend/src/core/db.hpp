@@ -76,6 +76,10 @@ class Connection {
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual Dialect dialect() const = 0;
+    // Hands each row to `visit` as it is read instead of keeping them all: for reads of tens
+    // of thousands of rows. The row passed may be reused for the next one.
+    virtual void for_each_row(std::string_view sql, const Params& params,
+                              const std::function<void(const Row&)>& visit);
 
     Rows query(std::string_view sql) { return query(sql, Params{}); }
     std::optional<Row> first(std::string_view sql, const Params& params);

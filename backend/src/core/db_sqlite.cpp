@@ -28,28 +28,29 @@ class SqliteConnection final : public Connection {
             throw Error("cannot open SQLite database " + path + ": " + sqlite3_errstr(rc));
         }
         sqlite3_busy_timeout(db_.get(), 10000);
+        // A 16 MiB page cache (the default is 2 MiB) keeps a large register's pages in memory
+        // between reads instead of reading them back through the kernel each time.
         execute_script(
-            "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+            "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; "
+            "PRAGMA cache_size=-16384;");
     }
 
     Rows query(std::string_view sql, const Params& params) override {
-        sqlite3_stmt* statement = prepare(sql);
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        bind(statement, params);
         Rows rows;
-        for (;;) {
-            int rc = sqlite3_step(statement);
-            if (rc == SQLITE_DONE) {
-                break;
-            }
-            if (rc != SQLITE_ROW) {
-                fail(rc);
-            }
-            rows.push_back(read_row(statement));
-        }
-        sqlite3_reset(statement);
+        step_through(sql, params, [&](sqlite3_stmt* statement) {
+            rows.emplace_back();
+            read_row(statement, rows.back());
+        });
         return rows;
+    }
+
+    void for_each_row(std::string_view sql, const Params& params,
+                      const std::function<void(const Row&)>& visit) override {
+        Row row;
+        step_through(sql, params, [&](sqlite3_stmt* statement) {
+            read_row(statement, row);
+            visit(row);
+        });
     }
 
     void execute_script(std::string_view sql) override {
@@ -109,30 +110,55 @@ class SqliteConnection final : public Connection {
         }
     }
 
-    static Row read_row(sqlite3_stmt* statement) {
-        Row row;
-        int count = sqlite3_column_count(statement);
-        row.columns.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
+    template <class OnRow>
+    void step_through(std::string_view sql, const Params& params, OnRow&& on_row) {
+        sqlite3_stmt* statement = prepare(sql);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        bind(statement, params);
+        // Reset even when a visitor throws, so the cached statement releases its read lock.
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> done(statement, sqlite3_reset);
+        for (;;) {
+            int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE) {
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                fail(rc);
+            }
+            on_row(statement);
+        }
+    }
+
+    // Fills `row` from the current result row, reusing the capacity of text already in it.
+    static void read_row(sqlite3_stmt* statement, Row& row) {
+        auto count = static_cast<std::size_t>(sqlite3_column_count(statement));
+        row.columns.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            auto column = static_cast<int>(i);
+            auto& value = row.columns[i].data;
+            switch (sqlite3_column_type(statement, column)) {
             case SQLITE_INTEGER:
-                row.columns.emplace_back(
-                    static_cast<std::int64_t>(sqlite3_column_int64(statement, i)));
+                value = static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
                 break;
             case SQLITE_FLOAT:
-                row.columns.emplace_back(sqlite3_column_double(statement, i));
+                value = sqlite3_column_double(statement, column);
                 break;
             case SQLITE_NULL:
-                row.columns.emplace_back(nullptr);
+                value = nullptr;
                 break;
             default: {
-                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-                auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
-                row.columns.emplace_back(std::string(text ? text : "", size));
+                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+                std::string_view bytes(text ? text : "", size);
+                if (auto* held = std::get_if<std::string>(&value)) {
+                    held->assign(bytes);
+                } else {
+                    value = std::string(bytes);
+                }
             }
             }
         }
-        return row;
     }
 
     [[noreturn]] void fail(int rc) {

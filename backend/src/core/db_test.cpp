@@ -71,6 +71,29 @@ TEST_F(DatabaseLayer, PlaceholdersTypesAndNulls) {
     EXPECT_EQ(database->first(sql("SELECT COUNT(*) FROM @t"))->integer(0), 3);
 }
 
+// The streamed read reuses one row: a column that changes type or turns null between rows
+// must not keep the previous row's value.
+TEST_F(DatabaseLayer, StreamedRowsMatchTheCollectedOnes) {
+    database->query(sql("INSERT INTO @t (id, size, note) VALUES ('a', 1, 'a long first note')"));
+    database->query(sql("INSERT INTO @t (id, size, note) VALUES ('b', 2, NULL)"));
+    database->query(sql("INSERT INTO @t (id, size, note) VALUES ('c', 3, 'c')"));
+    const auto query = sql("SELECT id, size, note FROM @t ORDER BY id");
+    auto collected = database->query(query);
+    std::vector<std::vector<std::string>> streamed;
+    database->lease()->for_each_row(query, {}, [&](const Row& row) {
+        streamed.push_back({row.text(0), std::to_string(row.integer(1)),
+                            row[2].is_null() ? "<null>" : row.text(2)});
+    });
+    ASSERT_EQ(streamed.size(), collected.size());
+    for (std::size_t i = 0; i < collected.size(); ++i) {
+        EXPECT_EQ(streamed[i][0], collected[i].text(0));
+        EXPECT_EQ(streamed[i][1], std::to_string(collected[i].integer(1)));
+        EXPECT_EQ(streamed[i][2], collected[i][2].is_null() ? "<null>" : collected[i].text(2));
+    }
+    EXPECT_EQ(streamed[1][2], "<null>");
+    EXPECT_EQ(streamed[2][2], "c");
+}
+
 TEST_F(DatabaseLayer, TransactionsRollBackAndUniqueViolationsAreTyped) {
     database->query(sql("INSERT INTO @t (id, size) VALUES ('a', 1)"));
     EXPECT_THROW(database->query(sql("INSERT INTO @t (id, size) VALUES ('a', 2)")),
