@@ -15,14 +15,11 @@ http::Response register_page(App& app, http::Request& request, Access& access) {
         return std::move(*refusal);
     }
     const auto& project = std::get<ProjectAccess>(found);
-    // Not shared, so dropping the reply frees the arena without visiting every value.
-    json::monotonic_resource arena;
-    json::storage_ptr storage(&arena);
-    json::object body(storage);
-    body["success"] = true;
-    body["documents"] = register_payload(*app.database->lease(), project.organisation_id,
-                                         project.project_id, storage);
-    return json_reply(200, body);
+    std::string body = R"({"success":true,"documents":)";
+    write_register_payload(body, *app.database->lease(), project.organisation_id,
+                           project.project_id);
+    body += '}';
+    return json_text_reply(200, std::move(body));
 }
 
 http::Response temporary_page(App& app, http::Request& request, Access& access) {
@@ -32,13 +29,11 @@ http::Response temporary_page(App& app, http::Request& request, Access& access) 
         return std::move(*refusal);
     }
     const auto& project = std::get<ProjectAccess>(found);
-    // Not shared, so dropping the reply frees the arena without visiting every value.
-    json::monotonic_resource arena;
-    json::storage_ptr storage(&arena);
-    auto body = temporary_payload(*app.database->lease(), project.organisation_id,
-                                  project.project_id, storage);
-    body["success"] = true;
-    return json_reply(200, body);
+    std::string body = R"({"success":true,)";
+    write_temporary_payload(body, *app.database->lease(), project.organisation_id,
+                            project.project_id);
+    body += '}';
+    return json_text_reply(200, std::move(body));
 }
 
 http::Response upload_page(App& app, http::Request& request, Access& access) {

@@ -1,5 +1,6 @@
 #include "documents/views.hpp"
 
+#include "core/json_text.hpp"
 #include "documents/options.hpp"
 
 namespace ostrel::documents {
@@ -40,87 +41,122 @@ bool thumbnail_kind(std::string_view content_type) {
            content_type == "application/pdf";
 }
 
-json::object row_json(const db::Row& row, const json::storage_ptr& storage) {
-    auto name = display_name(row.text(16), row.text(17), row.text(18));
-    json::object author({{"name", name},
-                         {"email", row.text(18)},
-                         {"avatarUrl", nullable(row.optional_text(19))},
-                         {"organisation", row.text(22)},
-                         {"organisationUserId", row.text(20)}},
-                        storage);
-    auto content_type = row.text(6);
-    return json::object({{"id", row.text(0)},
-                         {"documentId", row.text(0)},
-                         {"documentNumber", row.text(1)},
-                         {"documentName", row.text(2)},
-                         {"fileName", row.text(3)},
-                         {"revision", row.text(4)},
-                         {"revisionDate", nullable(row.optional_text(5))},
-                         {"contentType", content_type},
-                         {"size", row.integer(7)},
-                         {"obsolete", row.integer(8)},
-                         {"createdBy", row.text(9)},
-                         {"dateCreated", row.text(10)},
-                         {"dateModified", row.text(11)},
-                         {"hasThumbnail", thumbnail_kind(content_type) && row.text(12) == "ready"},
-                         {"status", row.text(13)},
-                         {"discipline", row.text(14)},
-                         {"type", row.text(15)},
-                         {"author", std::move(author)},
-                         {"organisation", row.text(22)},
-                         {"organisationId", row.text(21)},
-                         {"hasMail", row.flag(23)},
-                         {"projectId", row.text(24)},
-                         {"isOlderRevision", false}},
-                        storage);
+std::string_view text_at(const db::Row& row, std::size_t column) {
+    const auto* text = std::get_if<std::string>(&row[column].data);
+    return text ? std::string_view(*text) : std::string_view();
 }
 
-json::object history_entry(const json::object& row, const json::storage_ptr& storage) {
-    return json::object({{"documentId", row.at("id")},
-                         {"revision", row.at("revision")},
-                         {"revisionDate", row.at("revisionDate")},
-                         {"hasMail", row.at("hasMail")}},
-                        storage);
+std::optional<std::string_view> optional_text_at(const db::Row& row, std::size_t column) {
+    if (row[column].is_null()) {
+        return std::nullopt;
+    }
+    return text_at(row, column);
 }
 
-json::array status_list(db::Connection& connection, std::string_view organisation_id,
+void append_row(std::string& out, const db::Row& row, bool older_revision) {
+    auto content_type = text_at(row, 6);
+    std::string author;
+    json_text::ObjectWriter(author)
+        .text("name", display_name(row.text(16), row.text(17), row.text(18)))
+        .text("email", text_at(row, 18))
+        .nullable_text("avatarUrl", optional_text_at(row, 19))
+        .text("organisation", text_at(row, 22))
+        .text("organisationUserId", text_at(row, 20))
+        .close();
+    json_text::ObjectWriter(out)
+        .text("id", text_at(row, 0))
+        .text("documentId", text_at(row, 0))
+        .text("documentNumber", text_at(row, 1))
+        .text("documentName", text_at(row, 2))
+        .text("fileName", text_at(row, 3))
+        .text("revision", text_at(row, 4))
+        .nullable_text("revisionDate", optional_text_at(row, 5))
+        .text("contentType", content_type)
+        .number("size", row.integer(7))
+        .number("obsolete", row.integer(8))
+        .text("createdBy", text_at(row, 9))
+        .text("dateCreated", text_at(row, 10))
+        .text("dateModified", text_at(row, 11))
+        .boolean("hasThumbnail", thumbnail_kind(content_type) && text_at(row, 12) == "ready")
+        .text("status", text_at(row, 13))
+        .text("discipline", text_at(row, 14))
+        .text("type", text_at(row, 15))
+        .raw("author", author)
+        .text("organisation", text_at(row, 22))
+        .text("organisationId", text_at(row, 21))
+        .boolean("hasMail", row.flag(23))
+        .text("projectId", text_at(row, 24))
+        .boolean("isOlderRevision", older_revision)
+        .close();
+}
+
+void append_history_entry(std::string& out, const db::Row& row) {
+    json_text::ObjectWriter(out)
+        .text("documentId", text_at(row, 0))
+        .text("revision", text_at(row, 4))
+        .nullable_text("revisionDate", optional_text_at(row, 5))
+        .boolean("hasMail", row.flag(23))
+        .close();
+}
+
+std::string status_list(db::Connection& connection, std::string_view organisation_id,
                         std::string_view project_id) {
-    return options_json(
-        available_options(connection, organisation_id, project_id, OptionKind::status), true);
+    return json::serialize(options_json(
+        available_options(connection, organisation_id, project_id, OptionKind::status), true));
 }
 
-// Rows arrive grouped by number, newest first: the first of each group is current.
-struct Listing {
-    explicit Listing(const json::storage_ptr& storage)
-        : all(storage), current(storage), history(storage) {}
-    json::array all;
-    json::array current;
-    json::object history;
-};
-
-Listing list_rows(db::Connection& connection, std::string_view project_id, std::string_view state,
-                  const json::storage_ptr& storage) {
-    Listing out(storage);
+// Writes `"allDocuments":[…]` (or `"data":[…]` for temporary documents, where every row is
+// listed), the current rows, and `"revisionHistory":{…}` into `out`. Each row is written once:
+// the current list is copied from the rows' text afterwards.
+void write_listing(std::string& out, db::Connection& connection, std::string_view project_id,
+                   std::string_view state, std::string_view all_key,
+                   std::optional<std::string_view> current_key) {
+    std::string history = "{";
+    std::vector<std::pair<std::size_t, std::size_t>> current_rows;
     std::string previous_number;
     bool first_row = true;
-    for (const auto& row : connection.query(row_sql, {project_id, state})) {
-        auto item = row_json(row, storage);
-        auto number = row.text(1);
+    json_text::append_string(out, all_key);
+    out += ":[";
+    // Rows arrive grouped by number, newest first: the first of each group is current, and
+    // each group's history is written in one run.
+    connection.for_each_row(row_sql, {project_id, state}, [&](const db::Row& row) {
+        auto number = text_at(row, 1);
         bool is_current = first_row || number != previous_number;
+        if (is_current) {
+            history += first_row ? "" : "],";
+            json_text::append_string(history, number);
+            history += ":[";
+        } else {
+            history += ',';
+        }
+        append_history_entry(history, row);
+        if (!first_row) {
+            out += ',';
+        }
+        auto row_start = out.size();
+        append_row(out, row, !is_current);
+        if (is_current && row.integer(8) == 0) {
+            current_rows.emplace_back(row_start, out.size() - row_start);
+        }
         first_row = false;
-        previous_number = number;
-        item["isOlderRevision"] = !is_current;
-        auto slot = out.history.find(number);
-        if (slot == out.history.end()) {
-            slot = out.history.emplace(number, json::array(storage)).first;
+        previous_number.assign(number);
+    });
+    out += ']';
+    history += first_row ? "}" : "]}";
+    if (current_key) {
+        out += ',';
+        json_text::append_string(out, *current_key);
+        out += ":[";
+        for (std::size_t i = 0; i < current_rows.size(); ++i) {
+            out += i == 0 ? "" : ",";
+            // Appending from itself is safe: the source is copied before any reallocation
+            // frees it.
+            out.append(out, current_rows[i].first, current_rows[i].second);
         }
-        slot->value().as_array().push_back(history_entry(item, storage));
-        if (is_current && item.at("obsolete").as_int64() == 0) {
-            out.current.push_back(item);
-        }
-        out.all.push_back(std::move(item));
+        out += ']';
     }
-    return out;
+    out += R"(,"revisionHistory":)";
+    out += history;
 }
 
 json::object file_part(const Revision& r) {
@@ -240,25 +276,20 @@ json::array mail_references(db::Connection& connection, std::string_view id) {
 
 } // namespace
 
-json::object register_payload(db::Connection& connection, std::string_view organisation_id,
-                              std::string_view project_id, const json::storage_ptr& storage) {
-    auto listing = list_rows(connection, project_id, "registered", storage);
-    json::object out(storage);
-    out["data"] = std::move(listing.current);
-    out["allDocuments"] = std::move(listing.all);
-    out["revisionHistory"] = std::move(listing.history);
-    out["documentStatuses"] = status_list(connection, organisation_id, project_id);
-    return out;
+void write_register_payload(std::string& out, db::Connection& connection,
+                            std::string_view organisation_id, std::string_view project_id) {
+    out += '{';
+    write_listing(out, connection, project_id, "registered", "allDocuments", "data");
+    out += R"(,"documentStatuses":)";
+    out += status_list(connection, organisation_id, project_id);
+    out += '}';
 }
 
-json::object temporary_payload(db::Connection& connection, std::string_view organisation_id,
-                               std::string_view project_id, const json::storage_ptr& storage) {
-    auto listing = list_rows(connection, project_id, "temporary", storage);
-    json::object out(storage);
-    out["data"] = std::move(listing.all);
-    out["revisionHistory"] = std::move(listing.history);
-    out["documentStatuses"] = status_list(connection, organisation_id, project_id);
-    return out;
+void write_temporary_payload(std::string& out, db::Connection& connection,
+                             std::string_view organisation_id, std::string_view project_id) {
+    write_listing(out, connection, project_id, "temporary", "data", std::nullopt);
+    out += R"(,"documentStatuses":)";
+    out += status_list(connection, organisation_id, project_id);
 }
 
 json::object detail_payload(db::Connection& connection, const Revision& revision) {

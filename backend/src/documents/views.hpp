@@ -8,14 +8,15 @@
 
 namespace ostrel::documents {
 
-// Register payload: `data` (current, not obsolete), `allDocuments`, `revisionHistory` and
-// `documentStatuses`, over the project's registered revisions. Built in `storage`: tens of
-// thousands of rows are made and dropped far faster in one monotonic arena.
-json::object register_payload(db::Connection& connection, std::string_view organisation_id,
-                              std::string_view project_id, const json::storage_ptr& storage);
-// Temporary documents: `data`, `revisionHistory`, `documentStatuses`.
-json::object temporary_payload(db::Connection& connection, std::string_view organisation_id,
-                               std::string_view project_id, const json::storage_ptr& storage);
+// Appends the register page data object: `data` (current, not obsolete), `allDocuments`,
+// `revisionHistory` and `documentStatuses`, over the project's registered revisions. Written
+// as text: at tens of thousands of rows a value tree costs more than the query.
+void write_register_payload(std::string& out, db::Connection& connection,
+                            std::string_view organisation_id, std::string_view project_id);
+// Appends the temporary documents' members `"data":…,"revisionHistory":…,
+// "documentStatuses":…` (no braces, so they can sit beside other members).
+void write_temporary_payload(std::string& out, db::Connection& connection,
+                             std::string_view organisation_id, std::string_view project_id);
 // Detail screen: `document`, `revisions`, `mailReferences`.
 json::object detail_payload(db::Connection& connection, const Revision& revision);
 

@@ -1,0 +1,72 @@
+#!/usr/bin/env node
+// The register screen's time to its first painted page, in headless Chromium against the
+// running server, next to the least any screen can do with the same data: fetch the register
+// page data and parse it, in the same page and the same run.
+//   first-paint.mjs BASE_URL ORGANISATION/PROJECT REVISIONS REPS
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
+
+const require = createRequire(fileURLToPath(new URL('../../e2e/package.json', import.meta.url)));
+const { chromium } = require('playwright-core');
+
+const [base, ids, revisions, repsText] = process.argv.slice(2);
+const reps = Number(repsText ?? 7);
+const screen = `${base}/${ids}/documents/register`;
+const data = `/api/project/${ids}/documents/register`;
+
+// Stamps the moment the first group row of the register exists and a frame has been painted
+// after it.
+const STAMP_FIRST_PAINT = () => {
+	const seen = () => document.querySelector('tbody tr[data-group-row]');
+	const observer = new MutationObserver(() => {
+		if (!seen()) return;
+		observer.disconnect();
+		requestAnimationFrame(() => setTimeout(() => (window.__firstPaint = performance.now())));
+	});
+	document.addEventListener('DOMContentLoaded', () =>
+		observer.observe(document.body, { childList: true, subtree: true })
+	);
+};
+
+const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const browser = await chromium.launch({
+	executablePath: '/usr/bin/chromium',
+	args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run']
+});
+try {
+	const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+	const login = await context.request.post(`${base}/api/auth/login`, {
+		data: { email: 'admin@ostrel.test', password: 'Ostrel-demo-1' }
+	});
+	if (!login.ok()) throw new Error(`login failed: ${login.status()}`);
+	await context.addInitScript(STAMP_FIRST_PAINT);
+	const page = await context.newPage();
+	const screenTimes = [];
+	const fetchTimes = [];
+	for (let i = 0; i <= reps; i++) {
+		await page.goto(screen);
+		await page.waitForFunction(() => window.__firstPaint !== undefined, null, { timeout: 60_000 });
+		const painted = await page.evaluate(() => window.__firstPaint);
+		const fetched = await page.evaluate(async (url) => {
+			const start = performance.now();
+			const reply = await fetch(url, { credentials: 'include' });
+			await reply.json();
+			return performance.now() - start;
+		}, data);
+		if (i === 0) continue; // the first load fills the caches
+		screenTimes.push(painted);
+		fetchTimes.push(fetched);
+	}
+	const screenMs = median(screenTimes);
+	const fetchMs = median(fetchTimes);
+	const verdict =
+		Number(revisions) === 10000 ? ` (target ≤ 300 ms: ${screenMs <= 300 ? 'met' : 'NOT met'})` : '';
+	console.log(
+		`register first painted page, ${Number(revisions).toLocaleString('en')} revisions: ` +
+			`${screenMs.toFixed(0)} ms from navigation = ${(screenMs / fetchMs).toFixed(2)}x ` +
+			`fetching and parsing its page data alone (${fetchMs.toFixed(0)} ms)${verdict}`
+	);
+} finally {
+	await browser.close();
+}
