@@ -11,3 +11,19 @@ export function debounce<A extends unknown[]>(run: (...args: A) => void, wait: n
 
 /** How long text filters wait after the last keystroke. */
 export const TYPING_DELAY = 300;
+
+/**
+ * Runs `run` once the next frame has been painted, so work the screen does not need
+ * (such as writing the address) stays off an interaction. Where frames do not come (a
+ * hidden window) it runs after `latest` ms all the same.
+ */
+export function afterPaint(run: () => void, latest = 100): void {
+	let done = false;
+	const once = () => {
+		if (done) return;
+		done = true;
+		run();
+	};
+	if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(once, 0));
+	setTimeout(once, latest);
+}

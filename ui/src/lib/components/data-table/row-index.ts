@@ -16,8 +16,6 @@ export class RowIndex<T> {
 	private readonly positions = new Map<string, number>();
 	private readonly lowerTexts = new Map<string, string[]>();
 	private readonly valueLists = new Map<string, string[][]>();
-	private readonly sortKeys = new Map<string, SortKey[]>();
-	private readonly groupKeys = new Map<string, string[]>();
 	private readonly times = new Map<string, number[]>();
 	private readonly ranks = new Map<string, Ranks>();
 	private readonly groupCodes = new Map<string, Codes>();
@@ -68,9 +66,12 @@ export class RowIndex<T> {
 		return new Set(this.valueList(columnId).flat());
 	}
 
-	/** Comparable key per row: numbers stay numbers, everything else compares as lower-case text. */
+	/**
+	 * Comparable key per row: numbers stay numbers, everything else compares as lower-case
+	 * text. Not kept: the ranks made from it are all later sorts need.
+	 */
 	sortKey(columnId: string): SortKey[] {
-		return this.cached(this.sortKeys, columnId, (column, record) => {
+		return this.computed(columnId, (column, record) => {
 			const value = column.sortValue ? column.sortValue(record) : readValue(column, record);
 			if (value === null || value === undefined || value === '') return null;
 			if (typeof value === 'number') return value;
@@ -100,9 +101,9 @@ export class RowIndex<T> {
 		});
 	}
 
-	/** The group a row falls in when grouped by the column. */
+	/** The group a row falls in when grouped by the column; kept only as `groupCode`. */
 	groupKey(columnId: string): string[] {
-		return this.cached(this.groupKeys, columnId, (column, record) =>
+		return this.computed(columnId, (column, record) =>
 			displayValues(column, record).join(', ')
 		);
 	}
@@ -124,17 +125,16 @@ export class RowIndex<T> {
 		return value;
 	}
 
+	private computed<V>(columnId: string, compute: (column: DataTableColumn<T>, record: T) => V): V[] {
+		const column = this.columns.get(columnId);
+		return column ? this.rows.map((record) => compute(column, record)) : [];
+	}
+
 	private cached<V>(
 		cache: Map<string, V[]>,
 		columnId: string,
 		compute: (column: DataTableColumn<T>, record: T) => V
 	): V[] {
-		let values = cache.get(columnId);
-		if (!values) {
-			const column = this.columns.get(columnId);
-			values = column ? this.rows.map((record) => compute(column, record)) : [];
-			cache.set(columnId, values);
-		}
-		return values;
+		return this.once(cache, columnId, () => this.computed(columnId, compute));
 	}
 }

@@ -11,7 +11,7 @@ import {
 	type AddressStore
 } from './address';
 import { SELECT_COLUMN, filterKind, isDataColumn } from './columns';
-import { TYPING_DELAY, debounce } from './debounce';
+import { TYPING_DELAY, afterPaint, debounce } from './debounce';
 import { filterList, filterRows, withFilter } from './filters';
 import {
 	displayOrder,
@@ -300,7 +300,7 @@ export class DataTableState<T> {
 	// been painted keeps that off the interaction, and several changes in one go write once.
 	private updateAddress(change: (params: URLSearchParams) => URLSearchParams): void {
 		const params = change(this.pendingAddress ?? this.options.address.read());
-		if (!this.pendingAddress) setTimeout(() => this.flushAddress(), 0);
+		if (!this.pendingAddress) afterPaint(() => this.flushAddress());
 		this.pendingAddress = params;
 		this.addressHasParams = hasTableParams(params);
 	}
