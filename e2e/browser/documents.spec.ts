@@ -1,29 +1,12 @@
 // The document screens against the real backend: upload, complete, register, find in the register.
 import { expect, test } from './support/backend-fixture';
 import { projectByName } from './support/demo';
+import { pdfWithLines } from './support/documents-files';
 import { signInAt } from './support/session';
 
-/** A one-page PDF with a line of text, built by hand so that the test needs no files. */
+/** A one-page PDF with a line of text. */
 function pdf(text: string): Buffer {
-	const stream = `BT /F1 12 Tf 72 720 Td (${text}) Tj ET`;
-	const objects = [
-		'<< /Type /Catalog /Pages 2 0 R >>',
-		'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
-		'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>',
-		`<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`,
-		'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'
-	];
-	let body = '%PDF-1.4\n';
-	const offsets: number[] = [];
-	objects.forEach((object, index) => {
-		offsets.push(body.length);
-		body += `${index + 1} 0 obj\n${object}\nendobj\n`;
-	});
-	const xref = body.length;
-	body += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-	body += offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('');
-	body += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-	return Buffer.from(body, 'latin1');
+	return pdfWithLines([[text]]);
 }
 
 type Page = import('@playwright/test').Page;
