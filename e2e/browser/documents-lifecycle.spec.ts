@@ -129,7 +129,7 @@ test('drawings and a letter are read, registered, combined, zipped, shared, supe
 		const download = page.waitForEvent('download');
 		await bulk(page, 'Download as Zip').click();
 		const entries = zipEntryNames(readFileSync(await (await download).path()));
-		expect(entries.toSorted()).toEqual(['footings.pdf', 'ground-floor.pdf', letter.file]);
+		expect([...entries].sort()).toEqual(['footings.pdf', 'ground-floor.pdf', letter.file]);
 		await expect(page.getByText('ZIP file created successfully')).toBeVisible();
 	});
 
