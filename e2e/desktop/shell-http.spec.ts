@@ -1,7 +1,7 @@
 import { expect, test } from '@playwright/test';
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { desktopFixture, openQuietPage, shellFetchSource, startDrivenShell, startTestServer, type DrivenShell, type TestServer } from './lib';
+import { desktopFixture, openQuietPage, shellFetchSource, startDrivenShell, startTestServer, waitFor, type DrivenShell, type TestServer } from './lib';
 
 interface FetchResult {
 	status: number;
@@ -29,6 +29,8 @@ const allBytes = Array.from({ length: 256 }, (_, i) => i);
 test.describe('shell HTTP facility', () => {
 	let fx: Awaited<ReturnType<typeof desktopFixture>>;
 	let server: TestServer;
+	// Paths whose connection the server saw closed.
+	const closedConnections = new Set<string>();
 
 	test.beforeAll(async () => {
 		fx = await desktopFixture();
@@ -58,6 +60,15 @@ test.describe('shell HTTP facility', () => {
 			'/stall': (_req, res) => {
 				res.writeHead(200, { 'Content-Type': 'text/plain' });
 				res.write('first');
+			},
+			// A body that never ends, and a reply that never comes, both left to the page.
+			'/left-unread': (req, res) => {
+				req.socket.once('close', () => closedConnections.add('/left-unread'));
+				res.writeHead(200, { 'Content-Type': 'text/plain' });
+				res.write('first');
+			},
+			'/left-unanswered': (req) => {
+				req.socket.once('close', () => closedConnections.add('/left-unanswered'));
 			}
 		});
 	});
@@ -178,6 +189,29 @@ test.describe('shell HTTP facility', () => {
 				[`${server.url}/stall`]
 			);
 			expect(r).toEqual({ first: 'first', after: 'Request cancelled' });
+		});
+
+		test('leaving the page closes the connections of its unread bodies and unanswered requests', async () => {
+			const started = await shell.session.executeAsyncScript<string>(
+				`const [base, done] = arguments;
+				 const b = window.__OSTREL__;
+				 (async () => {
+				   const { rid } = await b.invoke('http.fetch', { method: 'GET', url: base + '/left-unread', headers: [] });
+				   const reply = await b.invoke('http.fetch_send', { rid });
+				   const chunk = await b.invoke('http.fetch_read_body', { rid: reply.rid });
+				   const pending = await b.invoke('http.fetch', { method: 'GET', url: base + '/left-unanswered', headers: [] });
+				   b.invoke('http.fetch_send', { rid: pending.rid }).catch(() => {});
+				   return new TextDecoder().decode(chunk.subarray(0, chunk.length - 1));
+				 })().then(done, (e) => done(String(e.message)));`,
+				[server.url]
+			);
+			expect(started).toBe('first');
+			await waitFor(() => server.requests.some((r) => r.path === '/left-unanswered'));
+			expect([...closedConnections]).toEqual([]);
+
+			await openQuietPage(shell.session);
+			await waitFor(() => closedConnections.size === 2);
+			expect([...closedConnections].sort()).toEqual(['/left-unanswered', '/left-unread']);
 		});
 
 		test('a request cancelled before its reply fails with "Request cancelled"', async () => {

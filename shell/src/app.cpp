@@ -49,7 +49,8 @@ std::vector<std::string> command_line_args(GApplicationCommandLine* cmdline) {
 } // namespace
 
 Shell::Shell(Config config, LaunchOptions launch)
-    : config_(std::move(config)), launch_(std::move(launch)), windows_(*this), bridge_(*this) {
+    : config_(std::move(config)), launch_(std::move(launch)), windows_(*this), bridge_(*this),
+      channel_(*this) {
     auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
     // A browser under test automation is started afresh for every session. Tests of
     // the single-instance guard ask for uniqueness explicitly.
@@ -99,6 +100,7 @@ void Shell::install_facilities() {
     window_state_.install(user_config_dir(config_));
     notifier_.install(config_.app_name);
     bridge_.register_commands();
+    channel_.install();
 
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", (data_dir + "/webview").c_str(), "base-cache-directory",

@@ -1,6 +1,7 @@
 #pragma once
 // The running shell: the GTK application, its web context and its facilities.
 #include "bridge.hpp"
+#include "bridge_channel.hpp"
 #include "config.hpp"
 #include "gobject_ptr.hpp"
 #include "http_facility.hpp"
@@ -42,6 +43,7 @@ class Shell {
     Notifier& notifier() { return notifier_; }
     WindowStateKeeper& window_state() { return window_state_; }
     Bridge& bridge() { return bridge_; }
+    const BridgeChannel& bridge_channel() const { return channel_; }
     const std::optional<std::vector<std::string>>& current_deep_links() const {
         return deep_links_;
     }
@@ -77,6 +79,7 @@ class Shell {
     Notifier notifier_;
     Windows windows_;
     Bridge bridge_;
+    BridgeChannel channel_;
     Tray tray_;
     std::optional<std::vector<std::string>> deep_links_;
     int exit_status_ = 0;

@@ -37,11 +37,34 @@ nlohmann::json read_args(WebKitURISchemeRequest* request) {
     return args.is_discarded() ? nlohmann::json::object() : args;
 }
 
+// Answers through the web view's request on the app scheme.
+class SchemeReply final : public ReplySink {
+  public:
+    explicit SchemeReply(WebKitURISchemeRequest* request) : request_(ref_object(request)) {}
+
+    void send(GBytes* bytes, const char* content_type, int status) override {
+        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(
+            stream.get(), static_cast<gint64>(g_bytes_get_size(bytes)));
+        webkit_uri_scheme_response_set_status(response, status, nullptr);
+        webkit_uri_scheme_response_set_content_type(response, content_type);
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Type", content_type);
+        soup_message_headers_append(headers, "Cache-Control", "no-store");
+        webkit_uri_scheme_response_set_http_headers(response, headers); // takes the headers
+        webkit_uri_scheme_request_finish_with_response(request_.get(), response);
+        g_object_unref(response);
+    }
+
+  private:
+    GObjectPtr<WebKitURISchemeRequest> request_;
+};
+
 } // namespace
 
-Call::Call(WebKitURISchemeRequest* request, std::string command, std::string label,
-           nlohmann::json args, BytesPtr body)
-    : request_(ref_object(request)), command_(std::move(command)), label_(std::move(label)),
+Call::Call(std::unique_ptr<ReplySink> sink, std::string command, PageRef page, nlohmann::json args,
+           BytesPtr body)
+    : sink_(std::move(sink)), command_(std::move(command)), page_(std::move(page)),
       args_(std::move(args)), body_(std::move(body)) {}
 
 Call::~Call() {
@@ -67,17 +90,7 @@ void Call::finish(GBytes* bytes, const char* content_type, int status) {
     if (answered_)
         return;
     answered_ = true;
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_status(response, status, nullptr);
-    webkit_uri_scheme_response_set_content_type(response, content_type);
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", content_type);
-    soup_message_headers_append(headers, "Cache-Control", "no-store");
-    webkit_uri_scheme_response_set_http_headers(response, headers); // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request_.get(), response);
-    g_object_unref(response);
+    sink_->send(bytes, content_type, status);
 }
 
 void Bridge::add(const std::string& name, CommandHandler handler) {
@@ -91,15 +104,13 @@ void Bridge::register_commands() {
     add_misc_commands();
 }
 
-bool Bridge::allowed(WebKitURISchemeRequest* request, ShellWindow* caller) const {
+bool Bridge::allowed(ShellWindow* caller, const char* origin) const {
     if (!caller || !window_label_allowed(caller->label))
         return false;
     const char* page = webkit_web_view_get_uri(caller->view);
     if (!page || !is_app_origin_url(page))
         return false;
-    // Frames of other origins inside an app page announce themselves here.
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    // Frames of other origins inside an app page announce themselves by their Origin.
     return !origin || std::string_view(origin) == kAppOrigin;
 }
 
@@ -107,14 +118,30 @@ void Bridge::handle(WebKitURISchemeRequest* request, const std::string& path) {
     const std::string command = percent_decode(path.substr(std::string(kInvokePrefix).size()));
     ShellWindow* caller =
         shell_.windows().find_by_view(webkit_uri_scheme_request_get_web_view(request));
-    auto handler = commands_.find(command);
+    auto sink = std::make_unique<SchemeReply>(request);
     const bool is_post = g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0;
-    if (!is_post || handler == commands_.end() || !allowed(request, caller)) {
-        Call(request, command, {}, nullptr, nullptr).fail("command not allowed: " + command);
+    if (!is_post) {
+        Call(std::move(sink), command, {}, nullptr, nullptr)
+            .fail("command not allowed: " + command);
         return;
     }
-    auto call = std::make_shared<Call>(request, command, caller->label, read_args(request),
-                                       read_request_body(request));
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    dispatch(std::move(sink), command, caller, origin, read_args(request),
+             read_request_body(request));
+}
+
+void Bridge::dispatch(std::unique_ptr<ReplySink> sink, const std::string& command,
+                      ShellWindow* caller, const char* origin, nlohmann::json args, BytesPtr body) {
+    auto handler = commands_.find(command);
+    if (handler == commands_.end() || !allowed(caller, origin)) {
+        Call(std::move(sink), command, {}, nullptr, nullptr)
+            .fail("command not allowed: " + command);
+        return;
+    }
+    auto call =
+        std::make_shared<Call>(std::move(sink), command, PageRef{caller->label, caller->page_load},
+                               std::move(args), std::move(body));
     try {
         handler->second(call);
     } catch (const std::exception& e) {

@@ -2,7 +2,9 @@
 // Commands from pages to the shell. Every call is checked against the permission
 // set (window label and page origin) before its handler runs.
 #include "gobject_ptr.hpp"
+#include "page_ref.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <glib.h>
 #include <map>
@@ -16,16 +18,25 @@ namespace ostrel {
 class Shell;
 struct ShellWindow;
 
+// Where a call's answer goes: the web view's request on the app scheme, or a
+// request on the loopback channel. `bytes` is borrowed.
+class ReplySink {
+  public:
+    virtual ~ReplySink() = default;
+    virtual void send(GBytes* bytes, const char* content_type, int status) = 0;
+};
+
 // One command call in flight. Handlers may answer later: they keep the shared
 // pointer until they do. A call is answered exactly once.
 class Call {
   public:
-    Call(WebKitURISchemeRequest* request, std::string command, std::string label,
-         nlohmann::json args, BytesPtr body);
+    Call(std::unique_ptr<ReplySink> sink, std::string command, PageRef page, nlohmann::json args,
+         BytesPtr body);
     ~Call();
 
     const std::string& command() const { return command_; }
-    const std::string& label() const { return label_; }
+    const std::string& label() const { return page_.label; }
+    const PageRef& page() const { return page_; }
     const nlohmann::json& args() const { return args_; }
     GBytes* body() const { return body_.get(); }
 
@@ -38,9 +49,9 @@ class Call {
   private:
     void finish(GBytes* bytes, const char* content_type, int status);
 
-    GObjectPtr<WebKitURISchemeRequest> request_;
+    std::unique_ptr<ReplySink> sink_;
     std::string command_;
-    std::string label_;
+    PageRef page_;
     nlohmann::json args_;
     BytesPtr body_;
     bool answered_ = false;
@@ -55,6 +66,10 @@ class Bridge {
     void register_commands();
     // Serves a request for "/__ostrel__/invoke/<command>".
     void handle(WebKitURISchemeRequest* request, const std::string& path);
+    // Runs `command` for a page of `caller`; refuses it unless the window and its page may
+    // call commands. `origin` is the Origin the request announced (null: none).
+    void dispatch(std::unique_ptr<ReplySink> sink, const std::string& command, ShellWindow* caller,
+                  const char* origin, nlohmann::json args, BytesPtr body);
 
     static constexpr const char* kInvokePrefix = "/__ostrel__/invoke/";
 
@@ -64,7 +79,7 @@ class Bridge {
     void add_window_commands();
     void add_http_commands();
     void add_misc_commands();
-    bool allowed(WebKitURISchemeRequest* request, ShellWindow* caller) const;
+    bool allowed(ShellWindow* caller, const char* origin) const;
 
     Shell& shell_;
     std::map<std::string, CommandHandler> commands_;

@@ -244,7 +244,7 @@ void Bridge::add_http_commands() {
             options.connect_timeout_ms = a["connectTimeout"].get<unsigned>();
         // Proxy and relaxed certificate options are not honoured: requests always
         // go direct and always verify the server's certificate.
-        c->ok({{"rid", shell_.http().open(std::move(options))}});
+        c->ok({{"rid", shell_.http().open(std::move(options), c->page())}});
     });
     add("http.fetch_send", [this](const CallPtr& c) {
         shell_.http().send(c->args().at("rid").get<std::uint32_t>(), [c](Outcome<FetchResponse> r) {

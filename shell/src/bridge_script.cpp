@@ -1,5 +1,6 @@
 #include "bridge_script.hpp"
 
+#include "bridge_channel.hpp"
 #include "rules.hpp"
 
 #include <nlohmann/json.hpp>
@@ -10,24 +11,34 @@ namespace {
 
 // Commands travel as POST requests to the app's own scheme: JSON arguments in a
 // header, bytes as the raw request body, and bytes back as the raw response, so
-// nothing is ever encoded as text on the way.
+// nothing is ever encoded as text on the way. Calls that carry bytes either way go
+// to the loopback channel instead (arguments in the query), which streams them fast.
 constexpr const char* kBridgeSource = R"JS(
 (() => {
   if (window.__OSTREL__) return;
   const base = 'ostrel-app://localhost/__ostrel__/invoke/';
+  const channel = __CHANNEL__;
+  const bytesResults = new Set(__BYTES_RESULTS__);
   const listeners = new Map();
   let nextListener = 1;
 
-  async function invoke(command, args, body) {
-    const init = {
-      method: 'POST',
-      headers: { 'X-Ostrel-Args': encodeURIComponent(JSON.stringify(args ?? {})) },
-      cache: 'no-store'
-    };
-    if (body !== undefined && body !== null) {
-      init.body = body instanceof Uint8Array ? body : new Uint8Array(body);
+  function send(command, args, bytes) {
+    const json = JSON.stringify(args ?? {});
+    const init = { method: 'POST', cache: 'no-store', credentials: 'omit' };
+    if (bytes) init.body = bytes;
+    if (channel && (bytes || bytesResults.has(command))) {
+      // No custom header and no Content-Type: a plain cross-origin POST, with no preflight.
+      const url = channel + encodeURIComponent(command) + '?a=' + encodeURIComponent(json);
+      return fetch(url, init);
     }
-    const response = await fetch(base + encodeURIComponent(command), init);
+    init.headers = { 'X-Ostrel-Args': encodeURIComponent(json) };
+    return fetch(base + encodeURIComponent(command), init);
+  }
+
+  async function invoke(command, args, body) {
+    const bytes = body === undefined || body === null ? undefined
+      : body instanceof Uint8Array ? body : new Uint8Array(body);
+    const response = await send(command, args, bytes);
     if (!response.ok) throw new Error(await response.text());
     const type = response.headers.get('Content-Type') || '';
     if (type.startsWith('application/octet-stream')) {
@@ -89,7 +100,7 @@ std::string replace_once(std::string text, const std::string& from, const std::s
 } // namespace
 
 void add_bridge_script(WebKitUserContentManager* content, const Config& config,
-                       const std::string& window_label) {
+                       const std::string& window_label, const BridgeChannelAccess& channel) {
     const nlohmann::json cfg = {
         {"appName", config.app_name},
         {"version", config.version},
@@ -101,6 +112,14 @@ void add_bridge_script(WebKitUserContentManager* content, const Config& config,
     };
     std::string source = replace_once(kBridgeSource, "__CONFIG__", cfg.dump());
     source = replace_once(source, "__LABEL__", nlohmann::json(window_label).dump());
+    const nlohmann::json channel_url =
+        channel.base_url.empty() ? nlohmann::json()
+                                 : nlohmann::json(channel.base_url + channel.token + "/invoke/");
+    source = replace_once(source, "__CHANNEL__", channel_url.dump());
+    nlohmann::json bytes_results = nlohmann::json::array();
+    for (std::string_view command : kBytesResultCommands)
+        bytes_results.push_back(command);
+    source = replace_once(source, "__BYTES_RESULTS__", bytes_results.dump());
     const std::string origin_pattern = std::string(kAppOrigin) + "/*";
     const char* allow[] = {origin_pattern.c_str(), nullptr};
     WebKitUserScript* script =

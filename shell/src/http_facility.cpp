@@ -3,10 +3,14 @@
 #include "body_chunk.hpp"
 #include "rules.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <glib/gstdio.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 
@@ -14,8 +18,11 @@ namespace {
 
 // Large chunks keep the number of bridge round trips small on big bodies.
 constexpr std::size_t kChunkCapacity = 4 * 1024 * 1024;
+// What one waiting read of the network may take in before it is moved into the chunk.
+constexpr std::size_t kStagingSize = 1024 * 1024;
 constexpr unsigned kDefaultMaxRedirections = 20;
 constexpr const char* kCancelled = "Request cancelled";
+constexpr std::size_t kCancelledBodiesKept = 64;
 
 bool is_redirect(unsigned status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -57,16 +64,24 @@ void on_cookies_changed(SoupCookieJar*, SoupCookie*, SoupCookie*, gpointer path)
 
 struct HttpFacility::Request {
     FetchOptions options;
+    PageRef page;
     GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
     bool sending = false;
 };
 
+// A body is read ahead of the page: while one chunk travels to the page the next is
+// already filling, up to one chunk's capacity.
 struct HttpFacility::Body {
+    PageRef page;
     GObjectPtr<GInputStream> stream;
     GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
-    std::unique_ptr<ChunkBuffer> buffer;
+    ChunkBuffer ready{kChunkCapacity};
+    std::unique_ptr<std::uint8_t[]> staging;
+    HttpFacility::ReadDone waiting; // the page's read, while nothing is ready
+    std::string error;
     bool ended = false;
-    bool reading = false;
+    bool pumping = false;
+    bool closed = false;
 };
 
 // One send, possibly over several redirects.
@@ -89,14 +104,16 @@ struct Exchange {
     void succeed(GInputStream* stream);
 };
 
-struct BodyRead {
+struct BodyPump {
     HttpFacility* http;
     std::uint32_t body_id;
     std::shared_ptr<HttpFacility::Body> body;
-    HttpFacility::ReadDone done;
 
+    static void start(HttpFacility* http, std::uint32_t id,
+                      const std::shared_ptr<HttpFacility::Body>& body);
     static void on_read(GObject* source, GAsyncResult* result, gpointer data);
-    void drain_available();
+    static void drain_available(HttpFacility::Body& body);
+    static void answer_waiting(HttpFacility* http, std::uint32_t id, HttpFacility::Body& body);
 };
 
 HttpFacility::HttpFacility() = default;
@@ -123,7 +140,7 @@ void HttpFacility::install(const std::string& data_dir, std::string backend_url)
     g_object_unref(jar);
 }
 
-std::uint32_t HttpFacility::open(FetchOptions options) {
+std::uint32_t HttpFacility::open(FetchOptions options, PageRef page) {
     if (!url_in_http_scope(options.url, backend_url_))
         throw std::runtime_error("url not allowed on the configured scope: " + options.url);
     for (const auto& [name, value] : options.headers)
@@ -131,6 +148,7 @@ std::uint32_t HttpFacility::open(FetchOptions options) {
             throw std::runtime_error("invalid header: " + name);
     auto request = std::make_shared<Request>();
     request->options = std::move(options);
+    request->page = std::move(page);
     const std::uint32_t id = next_id_++;
     requests_[id] = std::move(request);
     return id;
@@ -271,6 +289,7 @@ void Exchange::succeed(GInputStream* stream) {
         g_input_stream_close(stream, nullptr, nullptr);
     } else {
         auto body = std::make_shared<HttpFacility::Body>();
+        body->page = request->page;
         body->stream = ref_object(stream);
         http->bodies_[r.body_id] = std::move(body);
     }
@@ -281,67 +300,97 @@ void Exchange::succeed(GInputStream* stream) {
 void HttpFacility::read_body(std::uint32_t body_id, ReadDone done) {
     auto it = bodies_.find(body_id);
     if (it == bodies_.end()) {
-        done({std::nullopt, "unknown body id"});
+        const bool cancelled =
+            std::ranges::find(cancelled_bodies_, body_id) != cancelled_bodies_.end();
+        done({std::nullopt, cancelled ? kCancelled : "unknown body id"});
         return;
     }
     auto body = it->second;
-    if (body->ended) {
-        bodies_.erase(it);
-        done({BytesPtr(ChunkBuffer::end_marker()), {}});
-        return;
-    }
-    if (body->reading) {
+    if (body->waiting) {
         done({std::nullopt, "a read of this body is already running"});
         return;
     }
-    body->reading = true;
-    if (!body->buffer)
-        body->buffer = std::make_unique<ChunkBuffer>(kChunkCapacity);
-    auto read = std::make_unique<BodyRead>(BodyRead{this, body_id, body, std::move(done)});
-    ChunkBuffer& buf = *body->buffer;
-    g_input_stream_read_async(body->stream.get(), buf.free_space(), buf.free_size(),
-                              G_PRIORITY_DEFAULT, body->cancellable.get(), BodyRead::on_read,
-                              read.release());
+    body->waiting = std::move(done);
+    BodyPump::answer_waiting(this, body_id, *body);
+    BodyPump::start(this, body_id, body);
 }
 
-void BodyRead::on_read(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+void BodyPump::start(HttpFacility* http, std::uint32_t id,
+                     const std::shared_ptr<HttpFacility::Body>& body) {
+    HttpFacility::Body& b = *body;
+    if (b.pumping || b.ended || b.closed || !b.error.empty() || b.ready.free_size() == 0)
+        return;
+    if (!b.staging)
+        b.staging = std::make_unique_for_overwrite<std::uint8_t[]>(kStagingSize);
+    // The chunk may be handed to the page while this read runs, so the read lands
+    // aside; its size never exceeds the chunk's free space, which only grows meanwhile.
+    const std::size_t size = std::min(kStagingSize, b.ready.free_size());
+    b.pumping = true;
+    auto pump = std::make_unique<BodyPump>(BodyPump{http, id, body});
+    g_input_stream_read_async(b.stream.get(), b.staging.get(), size, G_PRIORITY_DEFAULT,
+                              b.cancellable.get(), on_read, pump.release());
+}
+
+void BodyPump::on_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<BodyPump> pump(static_cast<BodyPump*>(data));
+    HttpFacility::Body& b = *pump->body;
     GError* raw_error = nullptr;
     const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw_error);
     ErrorPtr error(raw_error);
-    read->body->reading = false;
+    b.pumping = false;
     if (n < 0) {
-        read->http->bodies_.erase(read->body_id);
         const bool cancelled = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        read->done({std::nullopt, cancelled ? kCancelled : error->message});
+        b.error = cancelled || b.closed ? kCancelled : error->message;
+    } else if (n == 0) {
+        b.ended = true;
+    } else {
+        std::memcpy(b.ready.free_space(), b.staging.get(), static_cast<std::size_t>(n));
+        b.ready.commit(static_cast<std::size_t>(n));
+        drain_available(b);
+    }
+    if (b.closed) {
+        g_input_stream_close(b.stream.get(), nullptr, nullptr);
+        answer_waiting(pump->http, pump->body_id, b);
         return;
     }
-    if (n == 0) {
-        read->http->bodies_.erase(read->body_id);
-        read->done({BytesPtr(ChunkBuffer::end_marker()), {}});
-        return;
-    }
-    read->body->buffer->commit(static_cast<std::size_t>(n));
-    read->drain_available();
-    read->done({BytesPtr(read->body->buffer->finish_data()), {}});
+    answer_waiting(pump->http, pump->body_id, b);
+    start(pump->http, pump->body_id, pump->body);
 }
 
-// Takes whatever else has already arrived without waiting, so a fast body
-// travels in few large chunks while a slow one is still delivered promptly.
-void BodyRead::drain_available() {
-    GInputStream* stream = body->stream.get();
+// Takes whatever else has already arrived without waiting, straight into the chunk,
+// so a fast body travels in few large chunks while a slow one is still delivered promptly.
+void BodyPump::drain_available(HttpFacility::Body& b) {
+    GInputStream* stream = b.stream.get();
     if (!G_IS_POLLABLE_INPUT_STREAM(stream) ||
         !g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream)))
         return;
-    ChunkBuffer& buf = *body->buffer;
-    while (buf.free_size() > 0) {
+    while (b.ready.free_size() > 0) {
         const gssize n = g_pollable_input_stream_read_nonblocking(
-            G_POLLABLE_INPUT_STREAM(stream), buf.free_space(), buf.free_size(), nullptr, nullptr);
+            G_POLLABLE_INPUT_STREAM(stream), b.ready.free_space(), b.ready.free_size(), nullptr,
+            nullptr);
         if (n == 0)
-            body->ended = true;
+            b.ended = true;
         if (n <= 0)
             return;
-        buf.commit(static_cast<std::size_t>(n));
+        b.ready.commit(static_cast<std::size_t>(n));
+    }
+}
+
+// Gives the waiting read what there is: data first, then the end or the failure.
+void BodyPump::answer_waiting(HttpFacility* http, std::uint32_t id, HttpFacility::Body& b) {
+    if (!b.waiting)
+        return;
+    if (b.ready.used() > 0) {
+        auto done = std::exchange(b.waiting, nullptr);
+        done({BytesPtr(b.ready.finish_data()), {}});
+    } else if (b.ended || !b.error.empty()) {
+        auto done = std::exchange(b.waiting, nullptr);
+        const std::string error = b.error;
+        http->bodies_.erase(id);
+        if (error.empty())
+            done({BytesPtr(ChunkBuffer::end_marker()), {}});
+        else
+            done({std::nullopt, error});
     }
 }
 
@@ -360,10 +409,33 @@ void HttpFacility::cancel_body(std::uint32_t body_id) {
         return;
     auto body = it->second;
     bodies_.erase(it);
-    if (body->reading)
+    cancelled_bodies_.push_back(body_id);
+    if (cancelled_bodies_.size() > kCancelledBodiesKept)
+        cancelled_bodies_.pop_front();
+    // Closing a body before its end drops the connection, so the server stops sending.
+    // A running read is cancelled first; the stream is closed once it has stopped.
+    body->closed = true;
+    if (body->pumping)
         g_cancellable_cancel(body->cancellable.get());
     else
         g_input_stream_close(body->stream.get(), nullptr, nullptr);
+}
+
+void HttpFacility::cancel_pages_before(const PageRef& page) {
+    auto left_behind = [&page](const PageRef& owner) {
+        return owner.label == page.label && owner.load < page.load;
+    };
+    std::vector<std::uint32_t> requests, bodies;
+    for (const auto& [id, request] : requests_)
+        if (left_behind(request->page))
+            requests.push_back(id);
+    for (const auto& [id, body] : bodies_)
+        if (left_behind(body->page))
+            bodies.push_back(id);
+    for (auto id : requests)
+        cancel(id);
+    for (auto id : bodies)
+        cancel_body(id);
 }
 
 } // namespace ostrel

@@ -3,8 +3,10 @@
 // jar, so the backend's session cookie survives restarts. Requests are opened, sent
 // and their bodies read chunk by chunk, each step a separate command.
 #include "gobject_ptr.hpp"
+#include "page_ref.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <libsoup/soup.h>
 #include <map>
@@ -55,18 +57,22 @@ class HttpFacility {
     void install(const std::string& data_dir, std::string backend_url);
 
     // Throws std::runtime_error with the scope message for a URL outside the scope.
-    std::uint32_t open(FetchOptions options);
+    // The request and its body belong to `page`.
+    std::uint32_t open(FetchOptions options, PageRef page);
     void send(std::uint32_t request_id, SendDone done);
     void read_body(std::uint32_t body_id, ReadDone done);
     void cancel(std::uint32_t request_id);
     void cancel_body(std::uint32_t body_id);
+    // Cancels the requests and closes the bodies of the window `page.label` that belong to
+    // its pages before `page.load`: a page that is gone will never read or cancel them.
+    void cancel_pages_before(const PageRef& page);
 
     struct Request;
     struct Body;
 
   private:
     friend struct Exchange;
-    friend struct BodyRead;
+    friend struct BodyPump;
 
     GObjectPtr<SoupSession> session_;
     std::string backend_url_;
@@ -74,6 +80,9 @@ class HttpFacility {
     std::uint32_t next_id_ = 1;
     std::map<std::uint32_t, std::shared_ptr<Request>> requests_;
     std::map<std::uint32_t, std::shared_ptr<Body>> bodies_;
+    // Bodies cancelled lately. A page's read and its cancel may travel different ways and
+    // arrive in either order; a read that comes after the cancel fails as cancelled.
+    std::deque<std::uint32_t> cancelled_bodies_;
 };
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "windows.hpp"
 
 #include "app.hpp"
+#include "bridge_channel.hpp"
 #include "bridge_script.hpp"
 #include "rules.hpp"
 
@@ -29,9 +30,10 @@ void connect(gpointer instance, const char* signal, F handler, Windows* windows,
 
 } // namespace
 
-WebKitWebView* Windows::create_view(const std::string& label) {
+WebKitWebView* Windows::create_view(const ShellWindow& w) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    add_bridge_script(content, shell_.config(), label);
+    add_bridge_script(content, shell_.config(), w.label,
+                      BridgeChannelAccess{shell_.bridge_channel().base_url(), w.channel_token});
     WebKitSettings* settings = webkit_settings_new();
     // Zoom keys stay off: the web view binds none, and the UI does its own zoom.
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
@@ -48,7 +50,8 @@ ShellWindow& Windows::create(const WindowOptions& o) {
     auto w = std::make_unique<ShellWindow>();
     w->label = o.label;
     w->window = GTK_WINDOW(gtk_application_window_new(shell_.application()));
-    w->view = create_view(o.label);
+    w->channel_token = BridgeChannel::new_token();
+    w->view = create_view(*w);
     gtk_window_set_title(w->window, o.title.c_str());
     gtk_window_set_default_size(w->window, o.width, o.height);
     // The minimum is the web view's: window hints would also count client-side borders.
@@ -91,6 +94,7 @@ void Windows::connect_signals(ShellWindow& w) {
     connect(w.window, "window-state-event", on_window_state, this, &shell_, w.label);
     connect(w.view, "close", on_view_close, this, &shell_, w.label);
     connect(w.view, "load-changed", on_load_changed, this, &shell_, w.label);
+    connect(w.view, "web-process-terminated", on_web_process_terminated, this, &shell_, w.label);
     connect(w.view, "decide-policy", on_decide_policy, this, &shell_, w.label);
     connect(w.view, "create", on_create, this, &shell_, w.label);
 }
@@ -105,6 +109,17 @@ ShellWindow* Windows::find_by_view(WebKitWebView* view) {
         if (w->view == view)
             return w.get();
     return nullptr;
+}
+
+ShellWindow* Windows::find_by_channel_token(std::string_view token) {
+    for (auto& [_, w] : windows_)
+        if (BridgeChannel::same_token(w->channel_token, token))
+            return w.get();
+    return nullptr;
+}
+
+void Windows::end_pages_before(const std::string& label, std::uint64_t load) {
+    shell_.http().cancel_pages_before(PageRef{label, load});
 }
 
 std::vector<std::string> Windows::labels() const {
@@ -150,6 +165,7 @@ void Windows::on_destroy(GtkWidget*, gpointer data) {
     auto* d = static_cast<SignalData*>(data);
     if (ShellWindow* w = d->windows->find(d->label))
         d->shell->window_state().forget_window(*w);
+    d->windows->end_pages_before(d->label, UINT64_MAX);
     d->windows->windows_.erase(d->label);
 }
 
@@ -180,9 +196,22 @@ void Windows::on_view_close(WebKitWebView*, gpointer data) {
 }
 
 void Windows::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* d = static_cast<SignalData*>(data);
+    // Once a new page is committed the old one is gone: nothing will read what it left open.
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        if (ShellWindow* w = d->windows->find(d->label))
+            d->windows->end_pages_before(d->label, ++w->page_load);
+    }
     if (event == WEBKIT_LOAD_FINISHED)
         g_debug("window %s loaded %s", static_cast<SignalData*>(data)->label.c_str(),
                 webkit_web_view_get_uri(view));
+}
+
+void Windows::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer data) {
+    auto* d = static_cast<SignalData*>(data);
+    if (ShellWindow* w = d->windows->find(d->label))
+        d->windows->end_pages_before(d->label, ++w->page_load);
 }
 
 gboolean Windows::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -1,11 +1,13 @@
 #pragma once
 // The shell's web-view windows, found by label.
+#include <cstdint>
 #include <gtk/gtk.h>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <webkit2/webkit2.h>
 
@@ -32,6 +34,10 @@ struct ShellWindow {
     WebKitWebView* view = nullptr;
     bool intercept_close = false;
     bool decorated = false;
+    // Counts the pages this window has shown; calls carry the count of their page.
+    std::uint64_t page_load = 0;
+    // Proves on the loopback channel that a call comes from this window's app pages.
+    std::string channel_token;
 };
 
 class Windows {
@@ -41,6 +47,7 @@ class Windows {
     ShellWindow& create(const WindowOptions& options);
     ShellWindow* find(const std::string& label);
     ShellWindow* find_by_view(WebKitWebView* view);
+    ShellWindow* find_by_channel_token(std::string_view token);
     std::vector<std::string> labels() const;
     std::vector<ShellWindow*> all();
 
@@ -51,7 +58,9 @@ class Windows {
     static void set_decorated(ShellWindow& w, bool decorated, bool shadow = true);
 
   private:
-    WebKitWebView* create_view(const std::string& label);
+    WebKitWebView* create_view(const ShellWindow& w);
+    // Ends what the window's pages before `load` left running (all of them: UINT64_MAX).
+    void end_pages_before(const std::string& label, std::uint64_t load);
     void connect_signals(ShellWindow& w);
 
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
@@ -60,6 +69,8 @@ class Windows {
     static gboolean on_window_state(GtkWidget*, GdkEvent*, gpointer data);
     static void on_view_close(WebKitWebView*, gpointer data);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                          gpointer data);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*,
                                      WebKitPolicyDecisionType, gpointer data);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer data);

@@ -1,0 +1,173 @@
+#include "bridge_channel.hpp"
+
+#include "app.hpp"
+#include "asset_resolve.hpp"
+#include "rules.hpp"
+
+#include <sys/random.h>
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::string_view kInvokeSegment = "/invoke/";
+
+void set_cors(SoupServerMessage* msg) {
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+    soup_message_headers_replace(headers, "Access-Control-Allow-Origin", kAppOrigin.data());
+    soup_message_headers_replace(headers, "Vary", "Origin");
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+}
+
+void answer_text(SoupServerMessage* msg, unsigned status, const std::string& text) {
+    soup_server_message_set_status(msg, status, nullptr);
+    soup_server_message_set_response(msg, "text/plain; charset=utf-8", SOUP_MEMORY_COPY,
+                                     text.data(), text.size());
+}
+
+// Answers through a paused request of the channel. The request may be gone by then
+// (the page left): the answer is dropped.
+class ChannelReply final : public ReplySink {
+  public:
+    explicit ChannelReply(SoupServerMessage* msg) : msg_(ref_object(msg)) {
+        soup_server_message_pause(msg);
+        g_signal_connect(msg, "disconnected", G_CALLBACK(on_disconnected), gone_.get());
+    }
+    ~ChannelReply() override { g_signal_handlers_disconnect_by_data(msg_.get(), gone_.get()); }
+
+    void send(GBytes* bytes, const char* content_type, int status) override {
+        if (*gone_)
+            return;
+        SoupServerMessage* msg = msg_.get();
+        set_cors(msg);
+        soup_server_message_set_status(msg, static_cast<guint>(status), nullptr);
+        soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Content-Type",
+                                     content_type);
+        // The chunk's buffer is handed on, not copied.
+        soup_message_body_append_bytes(soup_server_message_get_response_body(msg), bytes);
+        soup_server_message_unpause(msg);
+    }
+
+  private:
+    static void on_disconnected(SoupServerMessage*, gpointer gone) {
+        *static_cast<bool*>(gone) = true;
+    }
+
+    GObjectPtr<SoupServerMessage> msg_;
+    std::unique_ptr<bool> gone_ = std::make_unique<bool>(false);
+};
+
+// "/{token}/invoke/{command}"; leaves both empty for any other path.
+void split_invoke_path(std::string_view path, std::string_view& token, std::string& command) {
+    const auto segment = path.find(kInvokeSegment);
+    if (!path.starts_with('/') || segment == std::string_view::npos || segment < 2)
+        return;
+    token = path.substr(1, segment - 1);
+    command = percent_decode(path.substr(segment + kInvokeSegment.size()));
+}
+
+nlohmann::json args_from(GHashTable* query) {
+    const char* raw = query ? static_cast<const char*>(g_hash_table_lookup(query, "a")) : nullptr;
+    if (!raw)
+        return nlohmann::json::object();
+    auto args = nlohmann::json::parse(raw, nullptr, false);
+    return args.is_discarded() ? nlohmann::json::object() : args;
+}
+
+BytesPtr body_of(SoupServerMessage* msg) {
+    SoupMessageBody* body = soup_server_message_get_request_body(msg);
+    if (!body || body->length == 0)
+        return nullptr;
+    return BytesPtr(soup_message_body_flatten(body));
+}
+
+} // namespace
+
+BridgeChannel::~BridgeChannel() {
+    if (server_)
+        soup_server_disconnect(server_.get());
+}
+
+bool BridgeChannel::install() {
+    server_.reset(static_cast<SoupServer*>(g_object_new(SOUP_TYPE_SERVER, nullptr)));
+    soup_server_add_handler(server_.get(), nullptr, on_request, this, nullptr);
+    GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
+    GError* raw = nullptr;
+    if (!soup_server_listen(server_.get(), address.get(), SoupServerListenOptions(0), &raw)) {
+        ErrorPtr error(raw);
+        g_warning("bridge channel off: %s", error ? error->message : "cannot listen");
+        server_.reset();
+        return false;
+    }
+    GSList* uris = soup_server_get_uris(server_.get());
+    const int port = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : -1;
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    host_ = "127.0.0.1:" + std::to_string(port);
+    base_url_ = "http://" + host_ + "/";
+    return true;
+}
+
+std::string BridgeChannel::new_token() {
+    unsigned char raw[32];
+    std::size_t got = 0;
+    while (got < sizeof raw) {
+        const ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
+        if (n > 0)
+            got += static_cast<std::size_t>(n);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char c : raw) {
+        token += kHex[c >> 4];
+        token += kHex[c & 15];
+    }
+    return token;
+}
+
+bool BridgeChannel::same_token(std::string_view a, std::string_view b) {
+    if (a.size() != b.size() || a.empty())
+        return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+void BridgeChannel::on_request(SoupServer*, SoupServerMessage* msg, const char* path,
+                               GHashTable* query, gpointer self) {
+    static_cast<BridgeChannel*>(self)->serve(msg, path, query);
+}
+
+void BridgeChannel::serve(SoupServerMessage* msg, const char* path, GHashTable* query) {
+    SoupMessageHeaders* in = soup_server_message_get_request_headers(msg);
+    const char* host = soup_message_headers_get_one(in, "Host");
+    const char* origin = soup_message_headers_get_one(in, "Origin");
+    // Only pages of the app, reaching this very address (not a name rebound to it).
+    if (!host || host_ != host || !origin || std::string_view(origin) != kAppOrigin) {
+        answer_text(msg, SOUP_STATUS_FORBIDDEN, "forbidden");
+        return;
+    }
+    const std::string_view method = soup_server_message_get_method(msg);
+    if (method == "OPTIONS") {
+        set_cors(msg);
+        soup_message_headers_replace(soup_server_message_get_response_headers(msg),
+                                     "Access-Control-Allow-Methods", "POST");
+        soup_server_message_set_status(msg, SOUP_STATUS_NO_CONTENT, nullptr);
+        return;
+    }
+    std::string_view token;
+    std::string command;
+    split_invoke_path(path ? path : "", token, command);
+    ShellWindow* caller = shell_.windows().find_by_channel_token(token);
+    auto sink = std::make_unique<ChannelReply>(msg);
+    if (method != "POST" || !caller) {
+        Call(std::move(sink), command, {}, nullptr, nullptr)
+            .fail("command not allowed: " + command);
+        return;
+    }
+    shell_.bridge().dispatch(std::move(sink), command, caller, origin, args_from(query),
+                             body_of(msg));
+}
+
+} // namespace ostrel
