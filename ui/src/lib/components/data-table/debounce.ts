@@ -27,3 +27,32 @@ export function afterPaint(run: () => void, latest = 100): void {
 	if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(once, 0));
 	setTimeout(once, latest);
 }
+
+type Later = (run: () => void) => () => void;
+
+const whenIdle: Later =
+	typeof requestIdleCallback === 'function'
+		? (run) => {
+				const id = requestIdleCallback(run, { timeout: 1000 });
+				return () => cancelIdleCallback(id);
+			}
+		: (run) => {
+				const id = setTimeout(run, 0);
+				return () => clearTimeout(id);
+			};
+
+/**
+ * Runs the jobs one by one, each when the page is idle, so none of them holds up a
+ * keystroke or a click for long. The returned function drops the jobs not yet run.
+ */
+export function runWhenIdle(jobs: readonly (() => void)[]): () => void {
+	let next = 0;
+	let cancel = () => {};
+	const step = () => {
+		if (next >= jobs.length) return;
+		jobs[next++]();
+		cancel = whenIdle(step);
+	};
+	cancel = whenIdle(step);
+	return () => cancel();
+}

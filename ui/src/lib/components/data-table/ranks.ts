@@ -17,11 +17,39 @@ export interface Ranks {
 	count: number;
 }
 
+/** Beyond this many distinct keys a column is sorted row by row. */
+const FEW_KEYS = 1024;
+
+/** The column's distinct keys, or null as soon as there are more than `FEW_KEYS`. */
+function fewDistinct(keys: readonly SortKey[]): SortKey[] | null {
+	const seen = new Set<SortKey>();
+	for (const key of keys) {
+		if (seen.has(key)) continue;
+		if (seen.size === FEW_KEYS) return null;
+		seen.add(key);
+	}
+	return [...seen];
+}
+
 /**
  * Sorting once per column turns every later sort of it into counting, which costs a pass
- * over the rows instead of n·log n comparisons of texts.
+ * over the rows instead of n·log n comparisons of texts. Columns of a few values (status,
+ * type, person) sort only their distinct values.
  */
 export function rankKeys(keys: readonly SortKey[]): Ranks {
+	const distinct = fewDistinct(keys);
+	if (distinct) {
+		distinct.sort(compareKeys);
+		const rankOf = new Map<SortKey, number>();
+		let rank = -1;
+		distinct.forEach((key, i) => {
+			if (i === 0 || compareKeys(distinct[i - 1], key) !== 0) rank++;
+			rankOf.set(key, rank);
+		});
+		const ranks = new Int32Array(keys.length);
+		for (let row = 0; row < keys.length; row++) ranks[row] = rankOf.get(keys[row]) ?? 0;
+		return { ranks, count: rank + 1 };
+	}
 	const order = Array.from({ length: keys.length }, (_, row) => row);
 	order.sort((a, b) => compareKeys(keys[a], keys[b]));
 	const ranks = new Int32Array(keys.length);

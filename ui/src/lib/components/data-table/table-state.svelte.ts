@@ -10,8 +10,8 @@ import {
 	writeSearch,
 	type AddressStore
 } from './address';
-import { SELECT_COLUMN, filterKind, isDataColumn } from './columns';
-import { TYPING_DELAY, afterPaint, debounce } from './debounce';
+import { SELECT_COLUMN, filterKind, isDataColumn, isSortable } from './columns';
+import { TYPING_DELAY, afterPaint, debounce, runWhenIdle } from './debounce';
 import { filterList, filterRows, withFilter } from './filters';
 import {
 	displayOrder,
@@ -140,6 +140,15 @@ export class DataTableState<T> {
 			pagination: this.pagination,
 			addressHasParams: this.addressHasParams
 		});
+	}
+
+	/** Prepares the caches a first search or sort would build; returns what cancels it. */
+	prepareWhenIdle(): () => void {
+		const index = this.index;
+		const { searchColumn } = this.inputs();
+		const jobs = this.columns.filter(isSortable).map((column) => () => void index.sortRanks(column.id));
+		if (searchColumn) jobs.unshift(() => void index.lowerText(searchColumn));
+		return runWhenIdle(jobs);
 	}
 
 	/** Reads `search`, `filter_…`, `page` and `size` once, when the table first shows. */
