@@ -1,10 +1,18 @@
-// The same interactions in WebKitGTK, the shell's engine, driven through WebKitWebDriver
-// under a private Xvfb display and session bus. Skips with a note when a piece is missing.
+// The same interactions in WebKitGTK inside the shell itself (its release build, started
+// with --automation), driven through WebKitWebDriver under a private Xvfb display and
+// session bus. Without a built shell, WebKitGTK's MiniBrowser (same engine) stands in.
+// Skips with a note when a piece is missing.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-const BROWSER = process.env.BENCH_WEBKIT_BINARY ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const SHELL = fileURLToPath(new URL('../../build/shell/ostrel', import.meta.url));
+const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const BROWSER = process.env.BENCH_WEBKIT_BINARY ?? (existsSync(SHELL) ? SHELL : MINIBROWSER);
+const BROWSER_ARGS = BROWSER === MINIBROWSER ? ['--automation', '--geometry=1280x900'] : ['--automation'];
 const DRIVER = '/usr/bin/WebKitWebDriver';
 
 async function until(check, what) {
@@ -30,8 +38,16 @@ export async function runWebKit({ address, script, sizes, reps, interactions, re
 	}
 	const display = `:${90 + (process.pid % 100)}`;
 	const port = 4400 + (process.pid % 500);
+	// The shell keeps its state under the XDG folders: a throwaway home leaves the user's alone.
+	const home = mkdtempSync(join(tmpdir(), 'ostrel-bench-'));
 	const xvfb = start('Xvfb', [display, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset']);
-	const driver = start('dbus-run-session', ['--', DRIVER, `--port=${port}`], { DISPLAY: display });
+	const driver = start('dbus-run-session', ['--', DRIVER, `--port=${port}`], {
+		DISPLAY: display,
+		XDG_DATA_HOME: join(home, 'data'),
+		XDG_CONFIG_HOME: join(home, 'config'),
+		XDG_CACHE_HOME: join(home, 'cache')
+	});
+	console.log(`webkitgtk  in ${BROWSER === SHELL ? 'the shell' : BROWSER}`);
 	const base = `http://127.0.0.1:${port}`;
 	const call = async (method, path, body) => {
 		const response = await fetch(base + path, {
@@ -49,7 +65,7 @@ export async function runWebKit({ address, script, sizes, reps, interactions, re
 		({ sessionId: session } = await call('POST', '/session', {
 			capabilities: {
 				alwaysMatch: {
-					'webkitgtk:browserOptions': { binary: BROWSER, args: ['--automation', '--geometry=1280x900'] }
+					'webkitgtk:browserOptions': { binary: BROWSER, args: BROWSER_ARGS }
 				}
 			}
 		}));
@@ -59,6 +75,7 @@ export async function runWebKit({ address, script, sizes, reps, interactions, re
 				args
 			});
 		await call('POST', `/session/${session}/timeouts`, { script: 600_000 });
+		await call('POST', `/session/${session}/window/rect`, { width: 1280, height: 900 }).catch(() => {});
 		for (const rows of sizes) {
 			await call('POST', `/session/${session}/url`, { url: address(rows) });
 			await until(
@@ -78,5 +95,6 @@ export async function runWebKit({ address, script, sizes, reps, interactions, re
 		if (session) await call('DELETE', `/session/${session}`).catch(() => {});
 		stop(driver);
 		stop(xvfb);
+		rmSync(home, { recursive: true, force: true });
 	}
 }
