@@ -103,3 +103,86 @@ test('a document saved in temporary files can be deleted from there', async ({ p
 	await expect(page.getByText('Document deleted successfully')).toBeVisible();
 	await expect(page.getByRole('link', { name: number })).toHaveCount(0);
 });
+
+test('the register shows a skeleton while it loads, and a failed load offers Try Again', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const screen = `${baseUrl}/${project.organisationId}/${project.projectId}/documents/register`;
+	const pageData = `**/api/project/${project.organisationId}/${project.projectId}/documents/register`;
+
+	let release: () => void = () => {};
+	const held = new Promise<void>((resolve) => (release = resolve));
+	await page.route(pageData, async (route) => {
+		await held;
+		await route.continue();
+	});
+	await page.goto(screen);
+	await expect(page.locator('[data-skeleton] tr')).toHaveCount(10);
+	await expect(page.locator('[data-skeleton] tr').first().locator('td')).toHaveCount(8);
+	release();
+	await expect(page.locator('[data-skeleton]')).toHaveCount(0);
+	await expect(page.getByRole('textbox', { name: 'Search' })).toBeVisible();
+	await page.unroute(pageData);
+
+	await page.route(pageData, (route) => route.fulfill({ status: 500, contentType: 'application/json', body: '{"success":false,"error":"boom"}' }));
+	await page.goto(screen);
+	const failure = page.getByRole('alert').filter({ hasText: 'Failed to load documents' });
+	await expect(failure).toContainText('Request failed with status 500');
+	await page.unroute(pageData);
+	await failure.getByRole('button', { name: 'Try Again' }).click();
+	await expect(page.getByRole('textbox', { name: 'Search' })).toBeVisible();
+	await expect(failure).toHaveCount(0);
+});
+
+test('the tile view filters by its own Add Filter and groups one column at a time', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	const stamp = Date.now();
+	const plan = `TILE-A-${stamp}`;
+	const beam = `TILE-S-${stamp}`;
+
+	await page.goto(`${base}/upload`);
+	await uploadReady(page, 'tile-plan.pdf', pdf('Plan'), plan);
+	const details = page.locator('[data-details-form]');
+	await page.locator('[data-upload-input]').setInputFiles({ name: 'tile-beam.pdf', mimeType: 'application/pdf', buffer: pdf('Beam') });
+	const beamRow = page.locator('[data-upload-row="tile-beam.pdf"]');
+	await expect(beamRow.locator('[data-upload-status]')).toHaveAttribute('data-upload-status', 'uploaded');
+	await details.locator('input[name="documentNumber"]').fill(beam);
+	const structural = await details.getByLabel('Discipline').locator('option', { hasText: 'Structural' }).getAttribute('value');
+	await details.getByLabel('Discipline').selectOption(structural ?? '');
+	await details.getByRole('button', { name: 'Save Changes' }).click();
+	await expect(beamRow.locator('[data-upload-status]')).toHaveText('Ready');
+	await beamRow.getByRole('checkbox').check();
+	await page.getByRole('button', { name: 'Register (2)' }).click();
+	await page.getByRole('button', { name: 'View Document Register' }).click();
+
+	await page.getByRole('button', { name: 'Tile View' }).click();
+	const tiles = page.locator('[data-tile-view]');
+	await expect(tiles.locator('[data-tile]', { hasText: plan })).toBeVisible();
+	await expect(tiles.locator('[data-tile]', { hasText: beam })).toBeVisible();
+
+	await tiles.getByRole('button', { name: 'Add Filter' }).click();
+	await page.getByRole('button', { name: 'Discipline', exact: true }).click();
+	await page.getByRole('checkbox', { name: /Structural/ }).check();
+	await page.keyboard.press('Escape');
+	await expect(tiles.locator('[data-tile]', { hasText: beam })).toBeVisible();
+	await expect(tiles.locator('[data-tile]', { hasText: plan })).toHaveCount(0);
+	await expect(tiles.getByText('Structural', { exact: true })).toBeVisible();
+
+	await tiles.getByRole('button', { name: 'Clear filter Discipline' }).click();
+	await tiles.getByRole('button', { name: 'Group By' }).click();
+	await page.getByRole('menuitem', { name: 'Discipline' }).click();
+	await expect(tiles.getByRole('button', { name: /^Discipline: Structural/ })).toContainText('1 document');
+	await expect(tiles.getByRole('button', { name: /^Discipline: General/ })).toBeVisible();
+	// Choosing the grouped column again removes the grouping.
+	await tiles.getByRole('button', { name: 'Group By' }).click();
+	await page.getByRole('menuitem', { name: 'Discipline' }).click();
+	await expect(tiles.getByRole('button', { name: /^Discipline: / })).toHaveCount(0);
+
+	await tiles.getByRole('textbox', { name: 'Search' }).fill(beam.toLowerCase());
+	await expect(tiles.locator('[data-tile]')).toHaveCount(1);
+	await tiles.getByRole('button', { name: 'Reset' }).click();
+	await expect(tiles.getByRole('textbox', { name: 'Search' })).toHaveValue('');
+	await expect(tiles.locator('[data-tile]', { hasText: plan })).toBeVisible();
+});

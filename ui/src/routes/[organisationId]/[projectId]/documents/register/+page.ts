@@ -9,5 +9,7 @@ export interface RegisterPayload {
 	documentStatuses?: DocumentStatus[];
 }
 
-export const load: PageLoad = ({ params }) =>
-	loadDocumentsPage<{ documents: RegisterPayload }>(params.organisationId, params.projectId, 'register', { documents: {} });
+// Handed over unresolved so the screen can show its skeleton while a large register loads.
+export const load: PageLoad = ({ params }) => ({
+	register: loadDocumentsPage<{ documents: RegisterPayload }>(params.organisationId, params.projectId, 'register', { documents: {} })
+});

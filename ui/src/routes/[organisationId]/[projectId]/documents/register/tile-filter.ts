@@ -1,11 +1,33 @@
-// Search and grouping of the tile view, which has its own controls beside the list's table.
+// Search, filters and grouping of the tile view, which has its own controls beside the list's table.
+import type { DataTableColumn } from '$lib/components/data-table';
 import type { RegisterRow } from '../shared/types';
 
-export function matchesSearch(row: RegisterRow, text: string): boolean {
-	const wanted = text.trim().toLowerCase();
-	if (!wanted) return true;
-	return [row.fileName, row.documentName, row.documentNumber].some((value) => (value ?? '').toLowerCase().includes(wanted));
-}
+export const TILE_SEARCH_COLUMN = 'tileSearch';
+
+/**
+ * What the tiles can be filtered and grouped by: the register's filterable columns, plus a
+ * hidden search column over file name, title and number (separated so a search never spans two).
+ */
+export const TILE_COLUMNS: (DataTableColumn<RegisterRow> & { header: string })[] = [
+	{ id: 'documentNumber', header: 'Document Number', enableGrouping: false },
+	{ id: 'documentName', header: 'Document Name', enableGrouping: false },
+	{ id: 'revision', header: 'Revision' },
+	{ id: 'status', header: 'Status' },
+	{ id: 'discipline', header: 'Discipline' },
+	{ id: 'organisation', header: 'Organisation' },
+	{ id: 'dateModified', header: 'Date Modified', enableGrouping: false },
+	{ id: 'revisionDate', header: 'Revision Date', enableGrouping: false },
+	{ id: 'type', header: 'Type' },
+	{ id: 'size', header: 'Size', enableGrouping: false },
+	{
+		id: TILE_SEARCH_COLUMN,
+		header: 'Search',
+		enableColumnFilter: false,
+		enableGrouping: false,
+		enableHiding: false,
+		accessor: (row) => [row.fileName, row.documentName, row.documentNumber].map((value) => value ?? '').join('\u0000')
+	}
+];
 
 export interface TileGroup {
 	key: string;
