@@ -186,3 +186,48 @@ test('the tile view filters by its own Add Filter and groups one column at a tim
 	await expect(tiles.getByRole('textbox', { name: 'Search' })).toHaveValue('');
 	await expect(tiles.locator('[data-tile]', { hasText: plan })).toBeVisible();
 });
+
+test('leaving the upload screen asks first and deletes what was not registered; after registering it does not', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	const created: string[] = [];
+	page.on('request', (request) => {
+		if (request.method() === 'POST' && request.url().endsWith('/api/documents/register/create')) {
+			created.push((request.postDataJSON() as { documentId: string }).documentId);
+		}
+	});
+	const exists = async (id: string) => (await page.request.get(`${baseUrl}/api/documents/${id}`)).status();
+
+	await page.goto(`${base}/upload`);
+	await uploadReady(page, 'kept.pdf', pdf('Kept'), `KEEP-${Date.now()}`);
+	await page.getByRole('button', { name: 'Register (1)' }).click();
+	await page.getByRole('dialog', { name: 'Documents Registered Successfully' }).getByText('Close', { exact: true }).click();
+	// Registered: the sidebar leads away without a question and nothing is deleted.
+	await page.getByRole('link', { name: 'Temporary Documents' }).click();
+	await expect(page).toHaveURL(/\/documents\/temp/);
+	expect(await exists(created[0])).toBe(200);
+
+	await page.goto(`${base}/upload`);
+	await page.locator('[data-upload-input]').setInputFiles([
+		{ name: 'draft-1.pdf', mimeType: 'application/pdf', buffer: pdf('Draft one') },
+		{ name: 'draft-2.pdf', mimeType: 'application/pdf', buffer: pdf('Draft two') }
+	]);
+	for (const name of ['draft-1.pdf', 'draft-2.pdf']) {
+		await expect(page.locator(`[data-upload-row="${name}"] [data-upload-status]`)).toHaveAttribute('data-upload-status', 'uploaded');
+	}
+	const drafts = created.slice(1);
+	expect(drafts).toHaveLength(2);
+
+	await page.getByRole('link', { name: 'Temporary Documents' }).click();
+	const ask = page.getByRole('alertdialog', { name: 'Discard unsaved changes?' });
+	await expect(ask).toContainText('You have unsaved changes in your document upload. Are you sure you want to leave? Your changes will be lost.');
+	await ask.getByRole('button', { name: 'Cancel' }).click();
+	await expect(page).toHaveURL(/\/documents\/upload/);
+	for (const id of drafts) expect(await exists(id)).toBe(200);
+
+	await page.getByRole('link', { name: 'Temporary Documents' }).click();
+	await ask.getByRole('button', { name: 'Leave Page' }).click();
+	await expect(page).toHaveURL(/\/documents\/temp/);
+	for (const id of drafts) await expect.poll(() => exists(id)).toBe(404);
+});
