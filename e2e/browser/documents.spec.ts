@@ -231,3 +231,59 @@ test('leaving the upload screen asks first and deletes what was not registered; 
 	await expect(page).toHaveURL(/\/documents\/temp/);
 	for (const id of drafts) await expect.poll(() => exists(id)).toBe(404);
 });
+
+test('a new revision from the detail screen keeps the number and shows in its revisions, also in the narrow overlay', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	const number = `REV-${Date.now()}`;
+
+	await page.goto(`${base}/upload`);
+	await uploadReady(page, 'level-1.pdf', pdf('Level one'), number);
+	await page.getByRole('button', { name: 'Register (1)' }).click();
+	await page.getByRole('button', { name: 'View Document Register' }).click();
+	const entry = page.getByRole('row').filter({ has: page.getByRole('button', { name: number, exact: true }) });
+	await entry.getByRole('button', { name: 'Open menu' }).click();
+	await page.getByRole('menuitem', { name: 'Properties' }).click();
+	await expect(page.getByRole('heading', { name: new RegExp(number) })).toBeVisible();
+
+	await page.getByRole('navigation', { name: 'Revisions' }).getByRole('button', { name: 'Upload New Revision' }).click();
+	const dialog = page.getByRole('dialog', { name: 'Upload New Revision' });
+	await expect(dialog).toContainText(`Upload a new revision for document "${number}".`);
+	await expect(dialog.getByRole('button', { name: 'Proceed to Upload' })).toBeDisabled();
+	await dialog.locator('[data-revision-file]').setInputFiles({ name: 'level-1-b.pdf', mimeType: 'application/pdf', buffer: pdf('Level one B') });
+	await expect(dialog).toContainText('Selected: level-1-b.pdf (0.00 MB)');
+	await dialog.getByRole('button', { name: 'Proceed to Upload' }).click();
+
+	// The file itself crosses to the upload screen; its metadata comes prefilled.
+	await expect(page).toHaveURL(/\/documents\/upload\?mode=revision/);
+	await expect(page.getByText('New revision file uploaded with prefilled data')).toBeVisible();
+	const details = page.locator('[data-details-form]');
+	await expect(details.locator('input[name="documentNumber"]')).toHaveValue(number);
+	await details.locator('input[name="revision"]').fill('2');
+	await details.getByRole('button', { name: 'Save Changes' }).click();
+	const row = page.locator('[data-upload-row="level-1-b.pdf"]');
+	await expect(row.locator('[data-upload-status]')).toHaveText('Ready');
+	await row.getByRole('checkbox').check();
+	await page.getByRole('button', { name: 'Register (1)' }).click();
+	await page.getByRole('button', { name: 'View Document Register' }).click();
+
+	await expect(entry).toHaveCount(1);
+	await expect(entry.getByRole('cell', { name: '2', exact: true })).toBeVisible();
+	await entry.getByRole('button', { name: 'Open menu' }).click();
+	await page.getByRole('menuitem', { name: 'Properties' }).click();
+	const cards = page.getByRole('navigation', { name: 'Revisions' }).locator('[data-revision-card]');
+	await expect(cards).toHaveCount(2);
+
+	// Under 768 pixels the column becomes an overlay that Escape closes.
+	await page.setViewportSize({ width: 700, height: 900 });
+	await expect(page.locator('[data-revision-card]')).toHaveCount(0);
+	await page.getByRole('button', { name: 'View Revisions' }).click();
+	const overlay = page.locator('[data-revisions-overlay]');
+	await expect(overlay.locator('[data-revision-card]')).toHaveCount(2);
+	await page.keyboard.press('Escape');
+	await expect(overlay).toHaveCount(0);
+	await page.getByRole('button', { name: 'View Revisions' }).click();
+	await overlay.locator('[data-revision-card]', { hasText: 'Rev. 1' }).click();
+	await expect(overlay).toHaveCount(0);
+});
