@@ -287,3 +287,58 @@ test('a new revision from the detail screen keeps the number and shows in its re
 	await overlay.locator('[data-revision-card]', { hasText: 'Rev. 1' }).click();
 	await expect(overlay).toHaveCount(0);
 });
+
+test('numbers typed in the grid save with Ctrl+Enter, and Bulk Edit from the register updates every selected document', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	const stamp = Date.now();
+	const numbers = [`GRID-1-${stamp}`, `GRID-2-${stamp}`];
+	const files = ['grid-1.pdf', 'grid-2.pdf'];
+
+	await page.goto(`${base}/upload`);
+	// The first file settles the setup card the same way as the other tests.
+	await uploadReady(page, 'grid-0.pdf', pdf('Grid zero'), `GRID-0-${stamp}`);
+	await page.getByRole('checkbox', { name: 'Select grid-0.pdf' }).uncheck();
+	await page.locator('[data-upload-input]').setInputFiles(files.map((name) => ({ name, mimeType: 'application/pdf', buffer: pdf(name) })));
+	for (const name of files) {
+		await expect(page.locator(`[data-upload-row="${name}"] [data-upload-status]`)).toHaveAttribute('data-upload-status', 'uploaded');
+	}
+
+	await page.getByRole('button', { name: 'Grid View' }).click();
+	const grid = page.locator('[data-grid-view]');
+	for (const [index, name] of files.entries()) {
+		const row = grid.locator(`[data-grid-row="${name}"]`);
+		await row.getByRole('textbox', { name: 'Document Number' }).fill(numbers[index]);
+		await row.getByRole('checkbox').check();
+	}
+	await expect(grid.getByRole('button', { name: 'Save Changes (2)' })).toBeEnabled();
+	await page.keyboard.press('Control+Enter');
+	for (const name of files) {
+		await expect(grid.locator(`[data-grid-row="${name}"] [data-upload-status]`)).toHaveText('Ready');
+	}
+	await page.getByRole('button', { name: 'Register (2)' }).click();
+	await page.getByRole('button', { name: 'View Document Register' }).click();
+
+	for (const number of numbers) {
+		await page.getByRole('row').filter({ has: page.getByRole('button', { name: number, exact: true }) }).getByRole('checkbox').check();
+	}
+	await page.getByRole('toolbar', { name: 'Selected rows' }).getByRole('button', { name: 'Bulk Edit' }).click();
+	await expect(page).toHaveURL(/\/documents\/upload\?mode=edit/);
+	await expect(page.getByText('Loaded 2 documents for editing')).toBeVisible();
+	await expect(page.getByText('Files: 2 (2 selected)')).toBeVisible();
+
+	await page.getByRole('toolbar', { name: 'Upload actions' }).getByRole('button', { name: 'Bulk Edit' }).click();
+	const dialog = page.getByRole('dialog', { name: 'Bulk Edit Documents' });
+	await dialog.getByLabel('Notes').fill('Issued for coordination');
+	await dialog.getByRole('button', { name: 'Update 2 Documents' }).click();
+	await expect(page.getByText('Documents updated successfully')).toBeVisible();
+
+	const register = await (await page.request.get(`${baseUrl}/api/project/${project.organisationId}/${project.projectId}/documents/register`)).json();
+	for (const number of numbers) {
+		const row = (register.documents.data as { id: string; documentNumber: string }[]).find((entry) => entry.documentNumber === number);
+		const record = await (await page.request.get(`${baseUrl}/api/documents/${row?.id}`)).json();
+		expect(record.data.notes).toBe('Issued for coordination');
+		expect(record.data.documentNumber).toBe(number);
+	}
+});
