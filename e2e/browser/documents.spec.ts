@@ -342,3 +342,27 @@ test('numbers typed in the grid save with Ctrl+Enter, and Bulk Edit from the reg
 		expect(record.data.documentNumber).toBe(number);
 	}
 });
+
+test('a temporary document registered from the temporary screen moves to the register', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	const number = `PARK-${Date.now()}`;
+
+	await page.goto(`${base}/upload`);
+	await uploadReady(page, 'parked.pdf', pdf('Parked'), number);
+	await page.getByRole('button', { name: 'Save in Temporary Files (1)' }).click();
+	await expect(page).toHaveURL(/\/documents\/temp/);
+
+	const entry = page.getByRole('row').filter({ has: page.getByRole('link', { name: number }) });
+	await entry.getByRole('checkbox').check();
+	await page.getByRole('button', { name: 'Register Document (1)' }).click();
+	const dialog = page.getByRole('alertdialog');
+	await expect(dialog).toContainText('This will register 1 document to the document register.');
+	await dialog.getByRole('button', { name: 'Register Document', exact: true }).click();
+	await expect(page.getByText('Documents registered successfully')).toBeVisible();
+	await expect(page.getByRole('link', { name: number })).toHaveCount(0);
+
+	await page.goto(`${base}/register`);
+	await expect(page.getByRole('button', { name: number, exact: true })).toBeVisible();
+});
