@@ -1,6 +1,6 @@
 // A batch of drawings and a letter through the whole register against the real backend:
 // read by the title-block service, registered, grouped, combined, zipped, shared by link,
-// superseded and marked obsolete.
+// superseded, marked obsolete and deleted.
 import { readFileSync } from 'node:fs';
 import type { Locator, Page } from '@playwright/test';
 import { expect, test } from './support/backend-fixture';
@@ -44,7 +44,7 @@ function bulk(page: Page, label: string | RegExp): Locator {
 	return page.getByRole('toolbar', { name: 'Selected rows' }).getByRole('button', { name: label });
 }
 
-test('drawings and a letter are read, registered, combined, zipped, shared, superseded and made obsolete', async ({ page, baseUrl }) => {
+test('drawings and a letter are read, registered, combined, zipped, shared, superseded, made obsolete and deleted', async ({ page, baseUrl }) => {
 	test.setTimeout(240_000);
 	await signInAt(page, baseUrl, 'admin@ostrel.test');
 	const project = await projectByName(page, baseUrl, 'Riverside Tower');
@@ -188,5 +188,16 @@ test('drawings and a letter are read, registered, combined, zipped, shared, supe
 		await expect(page.getByRole('button', { name: 'S-201', exact: true })).toHaveCount(0);
 		await page.getByRole('button', { name: 'Show all revisions' }).click();
 		await expect(registerRow(page, 'S-201').getByText('Obsolete', { exact: true })).toBeVisible();
+	});
+
+	await test.step('a document never sent in mail can be deleted from the register', async () => {
+		await page.getByRole('button', { name: 'Show all revisions' }).click();
+		await selectOnly(page, [letter.number]);
+		await bulk(page, 'Delete').click();
+		const confirm = page.getByRole('alertdialog', { name: 'Are you absolutely sure?' });
+		await expect(confirm).toContainText('This action will permanently delete 1 document from the register.');
+		await confirm.getByRole('button', { name: 'Delete Document', exact: true }).click();
+		await expect(page.getByText('Successfully deleted 1 document from register')).toBeVisible();
+		await expect(page.getByRole('button', { name: letter.number, exact: true })).toHaveCount(0);
 	});
 });
