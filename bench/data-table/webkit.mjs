@@ -15,8 +15,8 @@ const BROWSER = process.env.BENCH_WEBKIT_BINARY ?? (existsSync(SHELL) ? SHELL : 
 const BROWSER_ARGS = BROWSER === MINIBROWSER ? ['--automation', '--geometry=1280x900'] : ['--automation'];
 const DRIVER = '/usr/bin/WebKitWebDriver';
 
-async function until(check, what) {
-	for (let i = 0; i < 100; i++) {
+async function until(check, what, seconds = 10) {
+	for (let i = 0; i < seconds * 10; i++) {
 		if (await check().catch(() => false)) return;
 		await sleep(100);
 	}
@@ -80,7 +80,9 @@ export async function runWebKit({ address, script, sizes, reps, interactions, re
 			await call('POST', `/session/${session}/url`, { url: address(rows) });
 			await until(
 				async () => (await run('async () => document.querySelectorAll("tbody tr").length')) > 0,
-				'the table'
+				'the table',
+				// 100,000 generated rows take a while on a busy machine.
+				120
 			);
 			await call('POST', `/session/${session}/execute/sync`, { script, args: [] });
 			for (const [name, label] of interactions) {
