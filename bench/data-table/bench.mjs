@@ -17,6 +17,7 @@ const REPS = Number(process.env.BENCH_REPS ?? 15);
 const SIZES = (process.env.BENCH_ROWS ?? '10000,100000').split(',').map(Number);
 const PAGE_SCRIPT = readFileSync(new URL('./page-bench.js', import.meta.url), 'utf8');
 const INTERACTIONS = [
+	['nothing', 'nothing (frame floor)'],
 	['search', 'search keystroke'],
 	['sort', 'sort toggle'],
 	['filterOn', 'value filter on'],
@@ -35,11 +36,11 @@ const { server, url } = await serve(out);
 const address = (rows) => `${url}/org/project/documents/register?rows=${rows}`;
 
 function report(engine, rows, name, label, r) {
-	const ratio = r.work / r.base;
+	const ratio = r.base > 0 ? `${(r.work / r.base).toFixed(2).padStart(6)}x` : '     - ';
 	console.log(
 		`${engine.padEnd(9)} ${String(rows).padStart(6)} rows  ${label.padEnd(20)} ` +
 			`table ${r.work.toFixed(2).padStart(7)} ms  plain ${r.base.toFixed(2).padStart(6)} ms  ` +
-			`ratio ${ratio.toFixed(2).padStart(6)}x  to next frame ${r.frame.toFixed(1).padStart(6)} ms`
+			`ratio ${ratio}  painted ${r.painted.toFixed(1).padStart(6)} ms  next frame ${r.frame.toFixed(1).padStart(6)} ms`
 	);
 }
 

@@ -22,12 +22,23 @@
 		input.dispatchEvent(new Event('input', { bubbles: true }));
 	}
 
-	/** Times `act` up to the laid-out page, then up to the next painted frame. */
+	/**
+	 * Times `act` up to the laid-out page ("work"), up to the next painted frame ("frame"),
+	 * and up to the painted page without the wait for the frame clock ("painted": the work
+	 * plus the rendering step that follows the frame's callbacks). An interaction begins
+	 * just after a frame here, so "frame" holds nearly a whole frame of waiting even when
+	 * nothing changes; a keystroke at a random moment waits half a frame on average.
+	 */
 	async function time(act) {
 		const start = performance.now();
 		const work = window.harness.measure(act);
-		await nextFrame();
-		return { work, frame: performance.now() - start };
+		const rendering = await new Promise((resolve) =>
+			requestAnimationFrame(() => {
+				const frameStart = performance.now();
+				setTimeout(() => resolve(performance.now() - frameStart), 0);
+			})
+		);
+		return { work, frame: performance.now() - start, painted: work + rendering };
 	}
 
 	function baseline(run) {
@@ -99,6 +110,7 @@
 	function record(out, t, base) {
 		out.work.push(t.work);
 		out.frame.push(t.frame);
+		out.painted.push(t.painted);
 		out.base.push(base.elapsed);
 	}
 
@@ -179,6 +191,13 @@
 				check(`first sort by ${column}`, base.result, column);
 			}
 		},
+		/** Nothing changes: how long the engine itself takes to the next painted frame. */
+		async nothing(reps, out) {
+			for (let i = 0; i < reps; i++) {
+				const t = await time(() => {});
+				record(out, t, { elapsed: 0 });
+			}
+		},
 		async filterOn(reps, out) {
 			await toggleValue(out, true, reps);
 		},
@@ -189,11 +208,12 @@
 
 	window.tableBench = {
 		async run(name, reps) {
-			const out = { work: [], frame: [], base: [] };
+			const out = { work: [], frame: [], painted: [], base: [] };
 			await interactions[name](reps, out);
 			return {
 				work: median(out.work),
 				frame: median(out.frame),
+				painted: median(out.painted),
 				base: median(out.base),
 				reps: out.work.length,
 				sink
@@ -201,7 +221,7 @@
 		},
 		/** Twenty interactions of every kind, for the retained-heap figure. */
 		async churn() {
-			const out = { work: [], frame: [], base: [] };
+			const out = { work: [], frame: [], painted: [], base: [] };
 			await interactions.search(8, out);
 			await interactions.sort(6, out);
 			await interactions.filterOn(3, out);
