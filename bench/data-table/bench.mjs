@@ -26,12 +26,15 @@ const INTERACTIONS = [
 	['firstSort', 'first sort of column']
 ];
 
-const out = execFileSync('node', [fileURLToPath(new URL('./harness/build.mjs', import.meta.url))], {
-	encoding: 'utf8'
-})
-	.trim()
-	.split('\n')
-	.pop();
+// BENCH_PAGE times a test page built before (say from an older commit) instead of this one.
+const out =
+	process.env.BENCH_PAGE ??
+	execFileSync('node', [fileURLToPath(new URL('./harness/build.mjs', import.meta.url))], {
+		encoding: 'utf8'
+	})
+		.trim()
+		.split('\n')
+		.pop();
 const { server, url } = await serve(out);
 const address = (rows) => `${url}/org/project/documents/register?rows=${rows}`;
 
