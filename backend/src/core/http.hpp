@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ struct Request {
     std::string body;                // small bodies are held in memory...
     std::filesystem::path body_file; // ...large ones are spooled here by the server
     std::uint64_t body_size = 0;
+    std::uint64_t body_offset = 0;    // where in body_file the body starts (placed bodies)
+    bool body_placed = false;         // body_file belongs to the route, not to the server's spool
+    std::shared_ptr<void> body_claim; // held by a placed body until the request is done
     std::string remote_address;
     bool secure = false; // arrived over TLS
     Params params;       // path template parameters, decoded
@@ -54,6 +58,17 @@ using Handler = std::function<Response(Request&)>;
 using Precheck = std::function<std::optional<Response>(const Request&)>;
 
 enum class BodyMode { memory, spool };
+
+// Where a spooled body should be written instead of a fresh spool file: a file of the route's
+// own at an offset, so that bytes meant to end up there are written once. `claim` stays alive
+// until the request is done, so a route can tell which of its places are being written.
+struct BodyPlacement {
+    std::filesystem::path file;
+    std::uint64_t offset = 0;
+    std::shared_ptr<void> claim;
+};
+// Asked with the headers alone; nullopt means "use the spool".
+using Placer = std::function<std::optional<BodyPlacement>(const Request&)>;
 
 Response text_response(int status, std::string body,
                        std::string content_type = "text/plain; charset=utf-8");

@@ -16,6 +16,7 @@ struct Route {
     BodyMode body_mode = BodyMode::memory;
     std::uint64_t body_limit = 1024 * 1024;
     Precheck precheck;
+    Placer placer;                     // spool mode only
     std::vector<std::string> segments; // the pattern split at "/"
 };
 

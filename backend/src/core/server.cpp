@@ -50,11 +50,13 @@ struct ActiveGuard {
     ActiveGuard& operator=(const ActiveGuard&) = delete;
 };
 
-// Owns a POSIX descriptor for the spool file.
+// Owns a POSIX descriptor for a spooled body: a fresh spool file, or a route's own file
+// written from an offset.
 class SpoolFile {
   public:
-    explicit SpoolFile(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600)) {}
+    explicit SpoolFile(const std::filesystem::path& path, bool placed, std::uint64_t offset)
+        : fd_(::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC | (placed ? 0 : O_EXCL), 0600)),
+          position_(static_cast<off_t>(offset)) {}
     ~SpoolFile() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -65,7 +67,7 @@ class SpoolFile {
     bool ok() const { return fd_ >= 0; }
     bool write_all(const char* data, std::size_t size) {
         while (size > 0) {
-            auto n = ::write(fd_, data, size);
+            auto n = ::pwrite(fd_, data, size, position_);
             if (n < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -74,12 +76,14 @@ class SpoolFile {
             }
             data += n;
             size -= static_cast<std::size_t>(n);
+            position_ += n;
         }
         return true;
     }
 
   private:
     int fd_;
+    off_t position_;
 };
 
 Response json_error(int status, std::string_view message) {
@@ -162,15 +166,23 @@ asio::awaitable<bool> read_body_to_memory(ServerState& state, Stream& stream,
 }
 
 template <class Stream>
-asio::awaitable<bool> read_body_to_spool(ServerState& state, Stream& stream,
-                                         beast::flat_buffer& buffer,
-                                         bhttp::request_parser<bhttp::empty_body>& header_parser,
-                                         std::uint64_t limit, Request& request) {
+asio::awaitable<bool>
+read_body_to_spool(ServerState& state, Stream& stream, beast::flat_buffer& buffer,
+                   bhttp::request_parser<bhttp::empty_body>& header_parser, std::uint64_t limit,
+                   const Placer& placer, Request& request) {
     bhttp::request_parser<bhttp::buffer_body> parser{std::move(header_parser)};
     parser.body_limit(limit);
-    auto name = "body-" + std::to_string(::getpid()) + "-" + std::to_string(++state.spool_counter);
-    request.body_file = state.options.spool_dir / name;
-    SpoolFile file(request.body_file);
+    if (auto placement = placer ? placer(request) : std::nullopt) {
+        request.body_file = std::move(placement->file);
+        request.body_offset = placement->offset;
+        request.body_claim = std::move(placement->claim);
+        request.body_placed = true;
+    } else {
+        auto name =
+            "body-" + std::to_string(::getpid()) + "-" + std::to_string(++state.spool_counter);
+        request.body_file = state.options.spool_dir / name;
+    }
+    SpoolFile file(request.body_file, request.body_placed, request.body_offset);
     if (!file.ok()) {
         state.error("cannot create spool file " + request.body_file.string());
         co_return false;
@@ -324,7 +336,7 @@ asio::awaitable<void> serve_requests(ServerState& state, Stream& stream, std::st
                     co_await send_continue(stream, version);
                 }
                 bool ok = spool ? co_await read_body_to_spool(state, stream, buffer, header_parser,
-                                                              limit, request)
+                                                              limit, route->placer, request)
                                 : co_await read_body_to_memory(state, stream, buffer, header_parser,
                                                                limit, request);
                 body_consumed = ok;
@@ -336,7 +348,7 @@ asio::awaitable<void> serve_requests(ServerState& state, Stream& stream, std::st
         if (!response) {
             response = co_await dispatch(state, *handler, request);
         }
-        if (!request.body_file.empty()) {
+        if (!request.body_file.empty() && !request.body_placed) {
             std::error_code ignored;
             std::filesystem::remove(request.body_file, ignored);
         }

@@ -226,16 +226,83 @@ std::uint64_t LocalStore::part_size(std::string_view upload_id, int part_number)
     return ec ? 0 : size;
 }
 
-void LocalStore::assemble(std::string_view upload_id, const std::vector<int>& part_numbers,
+fs::path LocalStore::part_data_file(std::string_view upload_id) const {
+    auto directory = root_ / "multipart" / std::string(upload_id);
+    fs::create_directories(directory);
+    return directory / "data";
+}
+
+void LocalStore::flush_part_data(std::string_view upload_id) {
+    auto path = root_ / "multipart" / std::string(upload_id) / "data";
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fdatasync(fd.get()) != 0) {
+        throw std::runtime_error("flushing a received part failed");
+    }
+}
+
+void LocalStore::drop_part_file(std::string_view upload_id, int part_number) {
+    std::error_code ignored;
+    fs::remove(part_path(upload_id, part_number), ignored);
+}
+
+namespace {
+
+// True when the pieces, in order, are all in the data file and cover it from its start
+// without a gap: then the data file is the object as it stands.
+bool pieces_tile_from_start(const std::vector<PartPiece>& pieces, std::uint64_t& total) {
+    total = 0;
+    for (const auto& piece : pieces) {
+        if (!piece.offset || *piece.offset != total) {
+            return false;
+        }
+        total += piece.size;
+    }
+    return true;
+}
+
+void copy_range(int in, std::uint64_t offset, std::uint64_t size, int out) {
+    auto position = static_cast<off_t>(offset);
+    while (size > 0) {
+        auto copied = ::copy_file_range(in, &position, out, nullptr, size, 0);
+        if (copied < 0 && errno == EINTR) {
+            continue;
+        }
+        if (copied <= 0) {
+            throw std::runtime_error("copying a stored part failed");
+        }
+        size -= static_cast<std::uint64_t>(copied);
+    }
+}
+
+} // namespace
+
+void LocalStore::assemble(std::string_view upload_id, const std::vector<PartPiece>& pieces,
                           std::string_view tenant, std::string_view key) {
+    auto data = root_ / "multipart" / std::string(upload_id) / "data";
+    std::uint64_t total = 0;
+    if (pieces_tile_from_start(pieces, total)) {
+        Descriptor fd(::open(data.c_str(), O_WRONLY | O_CLOEXEC));
+        if (fd.get() < 0 || ::ftruncate(fd.get(), static_cast<off_t>(total)) != 0) {
+            throw std::runtime_error("a stored part is missing");
+        }
+        publish(fd, data, object_path(tenant, key));
+        return;
+    }
     auto temp = temp_name(root_ / "tmp");
     Descriptor out(::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
     if (out.get() < 0) {
         throw std::runtime_error("cannot create a temporary object file");
     }
     try {
-        for (int part : part_numbers) {
-            append_file(out.get(), part_path(upload_id, part));
+        Descriptor in_place(::open(data.c_str(), O_RDONLY | O_CLOEXEC));
+        for (const auto& piece : pieces) {
+            if (!piece.offset) {
+                append_file(out.get(), part_path(upload_id, piece.number));
+            } else if (in_place.get() < 0) {
+                throw std::runtime_error("a stored part is missing");
+            } else {
+                copy_range(in_place.get(), *piece.offset, piece.size, out.get());
+            }
         }
         publish(out, temp, object_path(tenant, key));
     } catch (...) {

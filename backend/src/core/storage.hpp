@@ -26,6 +26,14 @@ class ObjectWriter {
     virtual std::uint64_t size() const = 0;
 };
 
+// One part of a multipart upload as completion joins it: either written in place into the
+// upload's data file at `offset`, or kept as a file of its own.
+struct PartPiece {
+    int number = 0;
+    std::optional<std::uint64_t> offset;
+    std::uint64_t size = 0;
+};
+
 struct PartUrlRequest {
     std::string upload_id;
     int part_number;
@@ -47,7 +55,7 @@ class ObjectStore {
     virtual void keep_part(std::string_view upload_id, int part_number,
                            const std::filesystem::path& received) = 0;
     virtual std::uint64_t part_size(std::string_view upload_id, int part_number) = 0;
-    virtual void assemble(std::string_view upload_id, const std::vector<int>& part_numbers,
+    virtual void assemble(std::string_view upload_id, const std::vector<PartPiece>& pieces,
                           std::string_view tenant, std::string_view key) = 0;
     virtual void discard_upload(std::string_view upload_id) = 0;
 };
@@ -64,9 +72,16 @@ class LocalStore final : public ObjectStore {
     void keep_part(std::string_view upload_id, int part_number,
                    const std::filesystem::path& received) override;
     std::uint64_t part_size(std::string_view upload_id, int part_number) override;
-    void assemble(std::string_view upload_id, const std::vector<int>& part_numbers,
+    void assemble(std::string_view upload_id, const std::vector<PartPiece>& pieces,
                   std::string_view tenant, std::string_view key) override;
     void discard_upload(std::string_view upload_id) override;
+
+    // Parts whose place in the whole file is known are written straight into one data file per
+    // upload, so that a complete upload becomes its object by a rename instead of a copy.
+    std::filesystem::path part_data_file(std::string_view upload_id) const;
+    void flush_part_data(std::string_view upload_id);
+    // Removes a part kept as a file of its own (it was sent again, in place).
+    void drop_part_file(std::string_view upload_id, int part_number);
 
     // The signature a part URL carries; checked by the server's own part endpoint.
     std::string part_signature(std::string_view upload_id, int part_number,

@@ -1,7 +1,9 @@
 // Storage calls against a real server on loopback.
 #include "testing/server_process.hpp"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace ostrel::testing {
 namespace {
@@ -187,6 +189,79 @@ TEST_F(FilesApi, MultipartUploadChecksETagsAndAssemblesInOrder) {
     EXPECT_TRUE(read.body == parts[0] + parts[1] + parts[2]);
     // The upload is gone once completed.
     EXPECT_EQ(complete(etags).status, 404);
+}
+
+// Parts of one size land in place and the whole is joined without a copy; parts of uneven
+// size, parts sent twice or a wrongly declared size are joined by copying. Either way the
+// stored file is the parts in order, as last sent.
+TEST_F(FilesApi, MultipartJoinsPartsInOrderWhateverTheirSizesAndArrival) {
+    start();
+    struct Send {
+        int part;
+        std::string bytes;
+    };
+    struct Case {
+        std::string name;
+        std::int64_t declared_size; // 0: the true size
+        std::vector<Send> sends;
+    };
+    const auto a = pattern_bytes(65536, 11), b = pattern_bytes(65536, 12),
+               c = pattern_bytes(1000, 13);
+    const auto b2 = pattern_bytes(65536, 14);
+    const Case cases[] = {
+        {"one size, out of order", 0, {{3, c}, {1, a}, {2, b}}},
+        {"uneven sizes",
+         0,
+         {{1, pattern_bytes(10000, 15)},
+          {2, pattern_bytes(20000, 16)},
+          {3, pattern_bytes(5000, 17)}}},
+        {"a part sent twice", 0, {{1, a}, {2, b}, {3, c}, {2, b2}}},
+        {"a shorter part sent again", 0, {{1, a}, {2, b}, {3, c}, {1, pattern_bytes(3000, 18)}}},
+        {"declared size off by 7", 65536 * 2 + 1000 + 7, {{1, a}, {2, b}, {3, c}}},
+        {"a single part", 0, {{1, c}}},
+    };
+    int upload = 0;
+    for (const auto& test : cases) {
+        std::map<int, std::string> last;
+        for (const auto& send : test.sends) {
+            last[send.part] = send.bytes;
+        }
+        std::string whole;
+        for (const auto& [part, bytes] : last) {
+            whole += bytes;
+        }
+        auto key = "documents/join-" + std::to_string(++upload) + ".bin";
+        auto started = start_multipart(
+            key, static_cast<int>(last.size()),
+            test.declared_size ? test.declared_size : static_cast<std::int64_t>(whole.size()));
+        ASSERT_TRUE(started.at("success").as_bool()) << test.name;
+        const auto& urls = started.at("parts").as_array();
+        std::map<int, std::string> etags;
+        for (const auto& send : test.sends) {
+            auto url = target_of(
+                std::string(urls[send.part - 1].as_object().at("presignedUrl").as_string()));
+            auto stored = server->client().request("PUT", url, send.bytes);
+            ASSERT_EQ(stored.status, 200) << test.name;
+            etags[send.part] = stored.header("etag").value_or("");
+        }
+        json::array list;
+        for (const auto& [part, etag] : etags) {
+            list.push_back(json::object{{"partNumber", part}, {"etag", etag}});
+        }
+        auto done = admin->post("/api/files/complete-multipart-upload",
+                                json::object{{"uploadId", started.at("uploadId")},
+                                             {"key", key},
+                                             {"parts", std::move(list)},
+                                             {"projectId", ids.riverside},
+                                             {"organisationId", ids.harbour},
+                                             {"contentLength", whole.size()}});
+        ASSERT_EQ(done.status, 200) << test.name << ": " << done.body;
+        auto read = admin->get("/api/files/storage/" + http::percent_encode(key));
+        EXPECT_EQ(read.body.size(), whole.size()) << test.name;
+        EXPECT_TRUE(read.body == whole) << test.name;
+    }
+    // Nothing of the finished uploads stays behind.
+    EXPECT_TRUE(std::filesystem::is_empty(server->data_dir() / "multipart"));
 }
 
 TEST_F(FilesApi, PartUrlsRefuseTamperingAndExpiry) {

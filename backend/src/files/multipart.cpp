@@ -6,6 +6,7 @@
 #include "core/crypto.hpp"
 #include "core/log.hpp"
 #include "core/storage.hpp"
+#include "files/part_placement.hpp"
 #include "files/records.hpp"
 
 #include <charconv>
@@ -47,16 +48,59 @@ std::optional<http::Response> check_part_signature(App& app, const http::Request
     auto part = number<int>(request.param("partNumber"));
     auto expires = number<std::int64_t>(request.query_or("expires"));
     if (!part || !expires ||
-        !app.store->part_signature_valid(request.param("uploadId"), *part, *expires, request.query_or("signature"))) {
+        !app.store->part_signature_valid(request.param("uploadId"), *part, *expires,
+                                         request.query_or("signature"))) {
         return cross_origin_failure(403, "The part URL is invalid or has expired");
     }
     return std::nullopt;
 }
 
+// One registry for the process: where parts of the uploads in progress are being written.
+const std::shared_ptr<PartPlacements>& placements() {
+    static const auto registry = std::make_shared<PartPlacements>();
+    return registry;
+}
+
+// Runs on the headers of a part PUT whose signature holds: a part whose place in the whole file
+// is certain is written straight there.
+std::optional<http::BodyPlacement> place_part(App& app, const http::Request& request) {
+    auto part = number<int>(request.param("partNumber"));
+    auto length = number<std::uint64_t>(request.header("content-length").value_or(""));
+    if (!part || !length || *length == 0) {
+        return std::nullopt;
+    }
+    auto upload_id = request.param("uploadId");
+    auto upload = app.database->first(
+        "SELECT file_size, part_count FROM multipart_uploads WHERE id = $1 AND expires_at > $2",
+        {upload_id, now_iso()});
+    if (!upload) {
+        return std::nullopt;
+    }
+    std::vector<PlacedPart> placed;
+    if (!placements()->knows(upload_id)) {
+        for (const auto& row :
+             app.database->query("SELECT part_number, data_offset, size FROM multipart_parts "
+                                 "WHERE upload_id = $1 AND data_offset IS NOT NULL",
+                                 {upload_id})) {
+            placed.push_back({static_cast<int>(row.integer(0)),
+                              static_cast<std::uint64_t>(row.integer(1)),
+                              static_cast<std::uint64_t>(row.integer(2))});
+        }
+    }
+    UploadShape shape{static_cast<std::uint64_t>(upload->integer(0)),
+                      static_cast<int>(upload->integer(1))};
+    auto claim = placements()->claim(upload_id, shape, *part, *length, placed);
+    if (!claim) {
+        return std::nullopt;
+    }
+    return http::BodyPlacement{app.store->part_data_file(upload_id), claim->offset(), claim};
+}
+
 http::Response start_upload(App& app, http::Request& request, Access& access) {
     auto fields = read_fields(request);
     auto key = field_text(fields, "key");
-    auto place = writable_destination(access, key, field_text(fields, "organisationId"), field_text(fields, "projectId"));
+    auto place = writable_destination(access, key, field_text(fields, "organisationId"),
+                                      field_text(fields, "projectId"));
     if (auto* refusal = std::get_if<Refusal>(&place)) {
         return fail(refusal->status, refusal->error);
     }
@@ -68,11 +112,14 @@ http::Response start_upload(App& app, http::Request& request, Access& access) {
     }
     auto upload_id = crypto::random_id();
     bool allowed = app.database->transaction([&](db::Connection& tx) {
-        if (allowance_left(app, tx, destination.organisation_id) < static_cast<std::uint64_t>(size)) {
+        if (allowance_left(app, tx, destination.organisation_id) <
+            static_cast<std::uint64_t>(size)) {
             return false;
         }
-        tx.query("INSERT INTO multipart_uploads (id, organisation_id, project_id, storage_key, content_type, file_size, "
-                 "part_count, created_by, created_at, expires_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+        tx.query("INSERT INTO multipart_uploads (id, organisation_id, project_id, storage_key, "
+                 "content_type, file_size, "
+                 "part_count, created_by, created_at, expires_at) VALUES ($1, $2, $3, $4, $5, $6, "
+                 "$7, $8, $9, $10)",
                  {upload_id, destination.organisation_id, destination.project_id, key,
                   field_text(fields, "contentType"), size, parts, access.user().id, now_iso(),
                   iso_after(std::chrono::seconds(app.config.multipart_expiry_seconds))});
@@ -82,10 +129,12 @@ http::Response start_upload(App& app, http::Request& request, Access& access) {
         return fail(403, "Storage limit exceeded for this organisation");
     }
     json::array urls;
-    auto expires = std::chrono::system_clock::now() + std::chrono::seconds(app.config.part_url_seconds);
+    auto expires =
+        std::chrono::system_clock::now() + std::chrono::seconds(app.config.part_url_seconds);
     for (int part = 1; part <= parts; ++part) {
-        urls.push_back(json::object{{"partNumber", part},
-                                    {"presignedUrl", app.store->part_url({upload_id, part, expires})}});
+        urls.push_back(
+            json::object{{"partNumber", part},
+                         {"presignedUrl", app.store->part_url({upload_id, part, expires})}});
     }
     return ok({{"uploadId", upload_id}, {"parts", std::move(urls)}});
 }
@@ -93,22 +142,37 @@ http::Response start_upload(App& app, http::Request& request, Access& access) {
 http::Response receive_part(App& app, http::Request& request) {
     auto upload_id = request.param("uploadId");
     auto part = *number<int>(request.param("partNumber"));
-    auto upload = app.database->first("SELECT part_count FROM multipart_uploads WHERE id = $1 AND expires_at > $2",
-                                      {upload_id, now_iso()});
+    auto upload = app.database->first(
+        "SELECT part_count FROM multipart_uploads WHERE id = $1 AND expires_at > $2",
+        {upload_id, now_iso()});
     if (!upload || part < 1 || part > upload->integer(0)) {
         return cross_origin_failure(404, "No such upload or part");
     }
-    auto received = request.body_file;
-    if (received.empty()) {
-        // An empty body is not spooled; keep an empty part all the same.
-        received = app.config.data_dir / "tmp" / ("empty-part-" + crypto::random_id());
-        std::ofstream(received, std::ios::binary).write(request.body.data(), static_cast<std::streamsize>(request.body.size()));
+    db::Value offset;
+    if (request.body_placed) {
+        // Written in place by the server; durable before it is recorded.
+        app.store->flush_part_data(upload_id);
+        app.store->drop_part_file(upload_id, part);
+        offset = static_cast<std::int64_t>(request.body_offset);
+    } else {
+        auto received = request.body_file;
+        if (received.empty()) {
+            // An empty body is not spooled; keep an empty part all the same.
+            received = app.config.data_dir / "tmp" / ("empty-part-" + crypto::random_id());
+            std::ofstream(received, std::ios::binary)
+                .write(request.body.data(), static_cast<std::streamsize>(request.body.size()));
+        }
+        app.store->keep_part(upload_id, part, received);
     }
-    app.store->keep_part(upload_id, part, received);
     auto etag = "\"" + crypto::random_id(32) + "\"";
-    app.database->query("INSERT INTO multipart_parts (upload_id, part_number, etag, size) VALUES ($1, $2, $3, $4) "
-                        "ON CONFLICT (upload_id, part_number) DO UPDATE SET etag = $3, size = $4",
-                        {upload_id, part, etag, static_cast<std::int64_t>(request.body_size)});
+    app.database->query(
+        "INSERT INTO multipart_parts (upload_id, part_number, etag, size, data_offset) "
+        "VALUES ($1, $2, $3, $4, $5) "
+        "ON CONFLICT (upload_id, part_number) DO UPDATE SET etag = $3, size = $4, data_offset = $5",
+        {upload_id, part, etag, static_cast<std::int64_t>(request.body_size), offset});
+    if (request.body_placed) {
+        std::static_pointer_cast<PartClaim>(request.body_claim)->mark_recorded();
+    }
     http::Response response;
     response.status = 200;
     response.set_header("ETag", etag);
@@ -130,19 +194,33 @@ struct Upload {
     std::string content_type;
 };
 
-// The part numbers in order, or an error when a part is missing or its ETag differs.
-std::variant<std::vector<int>, std::string> checked_parts(App& app, const std::string& upload_id,
-                                                          const json::object& fields, std::int64_t& total) {
+struct StoredPart {
+    std::string etag;
+    PartPiece piece;
+};
+
+// The parts in order, or an error when a part is missing or its ETag differs.
+std::variant<std::vector<PartPiece>, std::string> checked_parts(App& app,
+                                                                const std::string& upload_id,
+                                                                const json::object& fields,
+                                                                std::int64_t& total) {
     auto it = fields.find("parts");
     if (it == fields.end() || !it->value().is_array() || it->value().as_array().empty()) {
         return std::string("No parts were given");
     }
-    std::map<int, std::pair<std::string, std::int64_t>> stored;
-    for (const auto& row : app.database->query(
-             "SELECT part_number, etag, size FROM multipart_parts WHERE upload_id = $1", {upload_id})) {
-        stored[static_cast<int>(row.integer(0))] = {row.text(1), row.integer(2)};
+    std::map<int, StoredPart> stored;
+    for (const auto& row : app.database->query("SELECT part_number, etag, size, data_offset FROM "
+                                               "multipart_parts WHERE upload_id = $1",
+                                               {upload_id})) {
+        auto number = static_cast<int>(row.integer(0));
+        std::optional<std::uint64_t> offset;
+        if (!row[3].is_null()) {
+            offset = static_cast<std::uint64_t>(row.integer(3));
+        }
+        stored[number] = {row.text(1),
+                          {number, offset, static_cast<std::uint64_t>(row.integer(2))}};
     }
-    std::vector<int> order;
+    std::vector<PartPiece> order;
     for (const auto& entry : it->value().as_array()) {
         if (!entry.is_object()) {
             return std::string("Invalid part list");
@@ -150,14 +228,14 @@ std::variant<std::vector<int>, std::string> checked_parts(App& app, const std::s
         int number = static_cast<int>(field_integer(entry.as_object(), "partNumber", 0));
         auto etag = field_text(entry.as_object(), "etag");
         auto found = stored.find(number);
-        if (found == stored.end() || unquoted(found->second.first) != unquoted(etag)) {
+        if (found == stored.end() || unquoted(found->second.etag) != unquoted(etag)) {
             return "Part " + std::to_string(number) + " is missing or its ETag does not match";
         }
-        if (!order.empty() && number <= order.back()) {
+        if (!order.empty() && number <= order.back().number) {
             return std::string("Parts must be listed in ascending order");
         }
-        order.push_back(number);
-        total += found->second.second;
+        order.push_back(found->second.piece);
+        total += static_cast<std::int64_t>(found->second.piece.size);
     }
     return order;
 }
@@ -165,14 +243,16 @@ std::variant<std::vector<int>, std::string> checked_parts(App& app, const std::s
 http::Response complete_upload(App& app, http::Request& request, Access& access) {
     auto fields = read_fields(request);
     auto upload_id = field_text(fields, "uploadId");
-    auto row = app.database->first("SELECT organisation_id, project_id, storage_key, content_type FROM multipart_uploads "
-                                   "WHERE id = $1 AND expires_at > $2",
-                                   {upload_id, now_iso()});
+    auto row = app.database->first(
+        "SELECT organisation_id, project_id, storage_key, content_type FROM multipart_uploads "
+        "WHERE id = $1 AND expires_at > $2",
+        {upload_id, now_iso()});
     if (!row) {
         return fail(404, "Upload not found");
     }
     Upload upload{row->text(0), row->text(1), row->text(2), row->text(3)};
-    auto place = writable_destination(access, upload.key, upload.organisation_id, upload.project_id);
+    auto place =
+        writable_destination(access, upload.key, upload.organisation_id, upload.project_id);
     if (std::holds_alternative<Refusal>(place) || field_text(fields, "key") != upload.key) {
         return fail(404, "Upload not found");
     }
@@ -186,16 +266,35 @@ http::Response complete_upload(App& app, http::Request& request, Access& access)
         return fail(400, "The parts do not add up to the declared length");
     }
     auto name = field_text(fields, "fileName");
-    FileRecord record{crypto::random_id(), upload.organisation_id, upload.project_id, upload.key,
+    FileRecord record{crypto::random_id(),
+                      upload.organisation_id,
+                      upload.project_id,
+                      upload.key,
                       name.empty() ? upload.key.substr(upload.key.rfind('/') + 1) : name,
-                      field_text(fields, "contentType"), total};
+                      field_text(fields, "contentType"),
+                      total};
     if (record.content_type.empty()) {
-        record.content_type = upload.content_type.empty() ? "application/octet-stream" : upload.content_type;
+        record.content_type =
+            upload.content_type.empty() ? "application/octet-stream" : upload.content_type;
     }
-    app.store->assemble(upload_id, std::get<std::vector<int>>(parts), record.organisation_id, record.id);
+    // Refuse what can be refused before the parts are joined: the join may consume them.
+    {
+        auto connection = app.database->lease();
+        if (allowance_left(app, *connection, record.organisation_id) <
+            static_cast<std::uint64_t>(record.size)) {
+            return fail(403, "Storage limit exceeded for this organisation");
+        }
+        if (connection->first("SELECT 1 FROM files WHERE organisation_id = $1 AND storage_key = $2",
+                              {record.organisation_id, record.key})) {
+            return fail(409, "A file with this key already exists");
+        }
+    }
+    app.store->assemble(upload_id, std::get<std::vector<PartPiece>>(parts), record.organisation_id,
+                        record.id);
     try {
         bool stored = app.database->transaction([&](db::Connection& tx) {
-            if (allowance_left(app, tx, record.organisation_id) < static_cast<std::uint64_t>(record.size)) {
+            if (allowance_left(app, tx, record.organisation_id) <
+                static_cast<std::uint64_t>(record.size)) {
                 return false;
             }
             insert_record(tx, record, access.user().id);
@@ -211,30 +310,33 @@ http::Response complete_upload(App& app, http::Request& request, Access& access)
         return fail(409, "A file with this key already exists");
     }
     app.store->discard_upload(upload_id);
+    placements()->forget(upload_id);
     return ok(file_reference(record));
 }
 
 } // namespace
 
 void remove_expired_uploads(App& app) {
-    for (const auto& row : app.database->query("DELETE FROM multipart_uploads WHERE expires_at <= $1 RETURNING id",
-                                               {now_iso()})) {
+    for (const auto& row : app.database->query(
+             "DELETE FROM multipart_uploads WHERE expires_at <= $1 RETURNING id", {now_iso()})) {
         app.store->discard_upload(row.text(0));
+        placements()->forget(row.text(0));
     }
 }
 
 void add_multipart_routes(http::Router& router, App& app) {
-    router.add("POST", "/api/files/presigned-multipart-url", signed_in(app, [&app](http::Request& r, Access& a) {
-                   return start_upload(app, r, a);
-               }));
-    router.add("POST", "/api/files/complete-multipart-upload", signed_in(app, [&app](http::Request& r, Access& a) {
-                   return complete_upload(app, r, a);
-               }));
+    router.add(
+        "POST", "/api/files/presigned-multipart-url",
+        signed_in(app, [&app](http::Request& r, Access& a) { return start_upload(app, r, a); }));
+    router.add(
+        "POST", "/api/files/complete-multipart-upload",
+        signed_in(app, [&app](http::Request& r, Access& a) { return complete_upload(app, r, a); }));
     auto& part = router.add("PUT", "/api/files/parts/{uploadId}/{partNumber}",
                             [&app](http::Request& r) { return receive_part(app, r); });
     part.body_mode = http::BodyMode::spool;
     part.body_limit = part_limit_bytes;
     part.precheck = [&app](const http::Request& r) { return check_part_signature(app, r); };
+    part.placer = [&app](const http::Request& r) { return place_part(app, r); };
     router.add("OPTIONS", "/api/files/parts/{uploadId}/{partNumber}", [](http::Request&) {
         http::Response response;
         response.status = 204;
