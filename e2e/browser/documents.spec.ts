@@ -366,3 +366,30 @@ test('a temporary document registered from the temporary screen moves to the reg
 	await page.goto(`${base}/register`);
 	await expect(page.getByRole('button', { name: number, exact: true })).toBeVisible();
 });
+
+test('Edit / Supersede from the row menu changes the title and discipline the register shows', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	const number = `EDIT-${Date.now()}`;
+
+	await page.goto(`${base}/upload`);
+	await uploadReady(page, 'edit-me.pdf', pdf('Edit me'), number);
+	await page.getByRole('button', { name: 'Register (1)' }).click();
+	await page.getByRole('button', { name: 'View Document Register' }).click();
+
+	const entry = page.getByRole('row').filter({ has: page.getByRole('button', { name: number, exact: true }) });
+	await entry.getByRole('button', { name: 'Open menu' }).click();
+	await page.getByRole('menuitem', { name: 'Edit / Supersede' }).click();
+	const dialog = page.getByRole('dialog', { name: 'Edit Document' });
+	await expect(dialog.locator('input[name="documentNumber"]')).toHaveValue(number);
+	await dialog.locator('input[name="title"]').fill('Edited title');
+	const structural = await dialog.getByLabel('Discipline').locator('option', { hasText: 'Structural' }).getAttribute('value');
+	await dialog.getByLabel('Discipline').selectOption(structural ?? '');
+	await dialog.getByRole('button', { name: 'Save changes' }).click();
+	await expect(dialog).toHaveCount(0);
+
+	await expect(entry.getByRole('button', { name: 'Edited title' })).toBeVisible();
+	await expect(entry).toHaveCount(1);
+	await expect(page.locator('[data-group-row]', { hasText: 'Structural' })).toBeVisible();
+});
