@@ -393,3 +393,24 @@ test('Edit / Supersede from the row menu changes the title and discipline the re
 	await expect(entry).toHaveCount(1);
 	await expect(page.locator('[data-group-row]', { hasText: 'Structural' })).toBeVisible();
 });
+
+test('opening a document: one page goes to the viewer, two pages open the preview dialog', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	const single = `ONE-${Date.now()}`;
+	const double = `TWO-${Date.now()}`;
+
+	await page.goto(`${base}/upload`);
+	await uploadReady(page, 'one-page.pdf', pdf('One'), single);
+	await uploadReady(page, 'two-pages.pdf', pdfWithLines([['Page one'], ['Page two']]), double);
+	await page.getByRole('button', { name: 'Register (2)' }).click();
+	await page.getByRole('button', { name: 'View Document Register' }).click();
+
+	await page.getByRole('button', { name: double, exact: true }).click();
+	await expect(page.getByRole('dialog', { name: 'two-pages.pdf' })).toBeVisible();
+	await page.keyboard.press('Escape');
+
+	await page.getByRole('button', { name: single, exact: true }).click();
+	await expect(page).toHaveURL(/\/documents\/view\?ids=[^,]+$/);
+});
