@@ -46,7 +46,7 @@
 		const result = run();
 		const elapsed = performance.now() - start;
 		sink += result.length;
-		return { elapsed, result };
+		return elapsed;
 	}
 
 	async function openStatusValues() {
@@ -107,11 +107,17 @@
 		throw new Error(`${name}: the table shows [${shown.slice(0, 5)}…], plain work gives [${expected.slice(0, 5)}…]`);
 	}
 
-	function record(out, t, base) {
+	/**
+	 * Keeps a timed step and the plain work for it. The plain work runs after all the table's
+	 * steps, so the garbage one side leaves is not collected in the other side's time. The
+	 * last step is checked against the plain result while the table still shows it.
+	 */
+	function record(out, t, plain, verify) {
 		out.work.push(t.work);
 		out.frame.push(t.frame);
 		out.painted.push(t.painted);
-		out.base.push(base.elapsed);
+		out.plain.push(plain);
+		if (verify) verify(plain());
 	}
 
 	const SORTED_ONCE = ['revision', 'status', 'type', 'author', 'organisation', 'dateModified', 'dateCreated', 'size'];
@@ -136,9 +142,12 @@
 			}
 			const t = await time(() => valueBox('Approved').click());
 			const test = on ? (r) => r.status === 'Approved' : () => true;
-			const base = baseline(() => rows().filter(test).sort(byNumber));
-			record(out, t, base);
-			check(on ? 'value filter on' : 'value filter off', base.result);
+			record(
+				out,
+				t,
+				() => rows().filter(test).sort(byNumber),
+				i === reps - 1 && ((plain) => check(on ? 'value filter on' : 'value filter off', plain))
+			);
 		}
 		if (valueBox('Approved').checked) valueBox('Approved').click();
 		await closeMenu();
@@ -151,13 +160,15 @@
 			for (let i = 0; i < reps; i++) {
 				const text = texts[i % texts.length];
 				const t = await time(() => typeSearch(text));
-				const base = baseline(() =>
-					rows()
-						.filter((r) => r.documentName.toLowerCase().includes(text))
-						.sort(byNumber)
+				record(
+					out,
+					t,
+					() =>
+						rows()
+							.filter((r) => r.documentName.toLowerCase().includes(text))
+							.sort(byNumber),
+					i === reps - 1 && ((plain) => check('search', plain))
 				);
-				record(out, t, base);
-				check('search', base.result);
 			}
 			typeSearch('');
 			await nextFrame();
@@ -166,9 +177,12 @@
 			for (let i = 0; i < reps; i++) {
 				const desc = i % 2 === 1;
 				const t = await time(() => headerButton('Document Name').click());
-				const base = baseline(() => rows().slice().sort(inDisplayOrder('documentName', desc)));
-				record(out, t, base);
-				check('sort', base.result, 'documentName');
+				record(
+					out,
+					t,
+					() => rows().slice().sort(inDisplayOrder('documentName', desc)),
+					i >= reps - 2 && ((plain) => check('sort', plain, 'documentName'))
+				);
 				// Third click of the cycle removes the sort; it is not a sort, so it is not timed.
 				if (desc) {
 					headerButton('Document Name').click();
@@ -186,16 +200,19 @@
 			for (let i = 0; i < reps && firstSorts < SORTED_ONCE.length; i++) {
 				const column = SORTED_ONCE[firstSorts++];
 				const t = await time(() => headerButton(LABELS[column]).click());
-				const base = baseline(() => rows().slice().sort(inDisplayOrder(column)));
-				record(out, t, base);
-				check(`first sort by ${column}`, base.result, column);
+				record(
+					out,
+					t,
+					() => rows().slice().sort(inDisplayOrder(column)),
+					i === 0 && ((plain) => check(`first sort by ${column}`, plain, column))
+				);
 			}
 		},
 		/** Nothing changes: how long the engine itself takes to the next painted frame. */
 		async nothing(reps, out) {
 			for (let i = 0; i < reps; i++) {
 				const t = await time(() => {});
-				record(out, t, { elapsed: 0 });
+				record(out, t, null);
 			}
 		},
 		async filterOn(reps, out) {
@@ -208,20 +225,21 @@
 
 	window.tableBench = {
 		async run(name, reps) {
-			const out = { work: [], frame: [], painted: [], base: [] };
+			const out = { work: [], frame: [], painted: [], plain: [] };
 			await interactions[name](reps, out);
+			const base = out.plain.map((plain) => (plain ? baseline(plain) : 0));
 			return {
 				work: median(out.work),
 				frame: median(out.frame),
 				painted: median(out.painted),
-				base: median(out.base),
+				base: median(base),
 				reps: out.work.length,
 				sink
 			};
 		},
 		/** Twenty interactions of every kind, for the retained-heap figure. */
 		async churn() {
-			const out = { work: [], frame: [], painted: [], base: [] };
+			const out = { work: [], frame: [], painted: [], plain: [] };
 			await interactions.search(8, out);
 			await interactions.sort(6, out);
 			await interactions.filterOn(3, out);
