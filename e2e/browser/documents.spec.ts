@@ -414,3 +414,23 @@ test('opening a document: one page goes to the viewer, two pages open the previe
 	await page.getByRole('button', { name: single, exact: true }).click();
 	await expect(page).toHaveURL(/\/documents\/view\?ids=[^,]+$/);
 });
+
+test('a batch whose middle file fails keeps the other two and views the last one', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	await page.goto(`${baseUrl}/${project.organisationId}/${project.projectId}/documents/upload`);
+	await uploadReady(page, 'batch-0.pdf', pdf('Settles the lists'), `BATCH-${Date.now()}`);
+
+	await page.route(/\/api\/files\/storage\?.*batch-2\.pdf/, (route) =>
+		route.fulfill({ status: 500, contentType: 'application/json', body: '{"success":false,"error":"disk full"}' })
+	);
+	await page.locator('[data-upload-input]').setInputFiles(
+		['batch-1.pdf', 'batch-2.pdf', 'batch-3.pdf'].map((name) => ({ name, mimeType: 'application/pdf', buffer: pdf(name) }))
+	);
+	const status = (name: string) => page.locator(`[data-upload-row="${name}"] [data-upload-status]`);
+	await expect(status('batch-2.pdf')).toHaveAttribute('data-upload-status', 'error');
+	await expect(page.getByText('Failed to upload batch-2.pdf')).toBeVisible();
+	for (const name of ['batch-1.pdf', 'batch-3.pdf']) await expect(status(name)).toHaveAttribute('data-upload-status', 'uploaded');
+	await expect(page.locator('[data-upload-row="batch-3.pdf"]').getByText('Viewing', { exact: true })).toBeVisible();
+	await expect(page.locator('[data-details-form] input[readonly]').first()).toHaveValue('batch-3.pdf');
+});
