@@ -4,6 +4,8 @@
 #include "asset_resolve.hpp"
 #include "rules.hpp"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/random.h>
 
 namespace ostrel {
@@ -140,6 +142,10 @@ void BridgeChannel::on_request(SoupServer*, SoupServerMessage* msg, const char* 
 }
 
 void BridgeChannel::serve(SoupServerMessage* msg, const char* path, GHashTable* query) {
+    // A reply goes out as headers, then body: without this, the second write waits for the
+    // peer's delayed acknowledgement of the first, tens of milliseconds per call.
+    if (GSocket* socket = soup_server_message_get_socket(msg))
+        g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
     SoupMessageHeaders* in = soup_server_message_get_request_headers(msg);
     const char* host = soup_message_headers_get_one(in, "Host");
     const char* origin = soup_message_headers_get_one(in, "Origin");

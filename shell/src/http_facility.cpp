@@ -17,7 +17,7 @@ namespace ostrel {
 namespace {
 
 // Large chunks keep the number of bridge round trips small on big bodies.
-constexpr std::size_t kChunkCapacity = 4 * 1024 * 1024;
+constexpr std::size_t kChunkCapacity = 8 * 1024 * 1024;
 // What one waiting read of the network may take in before it is moved into the chunk.
 constexpr std::size_t kStagingSize = 1024 * 1024;
 constexpr unsigned kDefaultMaxRedirections = 20;
