@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { dayRange, filterRows, numberBounds, valueCounts } from './filters';
+import { dayRange, filterRows, numberBounds, valueCounts, type FilterPass } from './filters';
 import { RowIndex } from './row-index';
-import type { DataTableColumn, FilterValue } from './types';
+import type { DataTableColumn, FilterState, FilterValue } from './types';
 
 interface Row {
 	id: string;
@@ -54,5 +54,48 @@ describe('filters', () => {
 		expect(passing('tags', { kind: 'values', values: ['B'] })).toEqual(['1', '2']);
 		expect(passing('tags', { kind: 'values', values: ['C'] })).toEqual([]);
 		expect(passing('author', { kind: 'values', values: ['Ada Byrne'] })).toEqual(['2']);
+	});
+});
+
+describe('filtering from the last result', () => {
+	interface Doc {
+		id: string;
+		name: string;
+		status: string;
+	}
+	const names = ['Roof plan', 'Roof detail', 'Level 1', 'Lift core', 'Stair', 'roofing notes', 'Plant room'];
+	const docs: Doc[] = names.map((name, i) => ({ id: String(i), name, status: i % 2 ? 'Approved' : 'Draft' }));
+	const docIndex = new RowIndex(docs, [{ id: 'name' }, { id: 'status' }], (doc) => doc.id);
+	const order = [6, 5, 4, 3, 2, 1, 0];
+	const text = (value: string): FilterValue => ({ kind: 'text', text: value });
+	const approved: FilterValue = { kind: 'values', values: ['Approved'] };
+
+	// Typing on, typing back, a filter added and removed, a text that does not contain the last.
+	const steps: FilterState[] = [
+		new Map([['name', text('r')]]),
+		new Map([['name', text('Ro')]]),
+		new Map([['name', text('roo')]]),
+		new Map([['name', text('roo')], ['status', approved]]),
+		new Map([['name', text('roo')]]),
+		new Map([['name', text('r')]]),
+		new Map([['name', text('ri')]]),
+		new Map([['status', approved]]),
+		new Map<string, FilterValue>()
+	];
+
+	it('gives at every step what filtering all rows gives', () => {
+		let previous: FilterPass | undefined;
+		for (const filters of steps) {
+			const rows = filterRows(docIndex, order, filters, previous);
+			expect(rows).toEqual(filterRows(docIndex, order, filters));
+			previous = { order, filters, rows };
+		}
+	});
+
+	it('ignores a last result taken from another order', () => {
+		const filters = new Map([['name', text('roof')]]);
+		const other = [0, 1, 2, 3, 4, 5, 6];
+		const previous = { order: other, filters: new Map([['name', text('r')]]), rows: [0] };
+		expect(filterRows(docIndex, order, filters, previous)).toEqual([5, 1, 0]);
 	});
 });

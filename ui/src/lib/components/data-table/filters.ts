@@ -51,19 +51,47 @@ function rowTest<T>(index: RowIndex<T>, columnId: string, filter: FilterValue): 
 	}
 }
 
-/** The rows of `order` that pass every filter, in the same order. */
+/** One filtering of `order`: what it was given and what passed. */
+export interface FilterPass {
+	order: readonly number[];
+	filters: FilterState;
+	rows: readonly number[];
+}
+
+/**
+ * Whether every row passing `next` passed `prev` too: each earlier filter stays as it was
+ * or is a text that the new text contains (typing on), and filters may be added.
+ */
+function narrows(prev: FilterState, next: FilterState): boolean {
+	for (const [columnId, before] of prev) {
+		const after = next.get(columnId);
+		if (after === before) continue;
+		if (after?.kind !== 'text' || before.kind !== 'text') return false;
+		if (!after.text.toLowerCase().includes(before.text.toLowerCase())) return false;
+	}
+	return true;
+}
+
+/**
+ * The rows of `order` that pass every filter, in the same order. When `previous` filtered
+ * the same order with filters these only narrow, its rows are all that need testing: each
+ * further keystroke of a search looks at what the last one kept.
+ */
 export function filterRows<T>(
 	index: RowIndex<T>,
 	order: readonly number[],
-	filters: FilterState
+	filters: FilterState,
+	previous?: FilterPass
 ): readonly number[] {
 	const tests: RowTest[] = [];
 	for (const [columnId, filter] of filters) {
 		if (index.column(columnId)) tests.push(rowTest(index, columnId, filter));
 	}
 	if (tests.length === 0) return order;
-	if (tests.length === 1) return order.filter(tests[0]);
-	return order.filter((row) => tests.every((test) => test(row)));
+	const narrowed = previous && previous.order === order && narrows(previous.filters, filters);
+	const source = narrowed ? previous.rows : order;
+	if (tests.length === 1) return source.filter(tests[0]);
+	return source.filter((row) => tests.every((test) => test(row)));
 }
 
 /** A filter that no longer restricts anything is removed rather than kept empty. */

@@ -12,7 +12,7 @@ import {
 } from './address';
 import { SELECT_COLUMN, filterKind, isDataColumn, isSortable } from './columns';
 import { TYPING_DELAY, afterPaint, debounce, runWhenIdle } from './debounce';
-import { filterList, filterRows, withFilter } from './filters';
+import { filterList, filterRows, withFilter, type FilterPass } from './filters';
 import {
 	displayOrder,
 	flattenRows,
@@ -92,11 +92,18 @@ export class DataTableState<T> {
 		return new RowIndex(rows, columns, getRowId);
 	});
 	readonly sorted = $derived(sortRows(this.index, this.sorting));
-	readonly filtered = $derived(filterRows(this.index, this.sorted, this.filters));
+	readonly filtered = $derived.by(() => {
+		const pass = { order: this.sorted, filters: this.filters, rows: [] as readonly number[] };
+		pass.rows = filterRows(this.index, pass.order, pass.filters, this.lastFilter);
+		this.lastFilter = pass;
+		return pass.rows;
+	});
 	readonly groups = $derived(groupRows(this.index, this.filtered, this.grouping, this.sorting));
 	readonly flat = $derived(flattenRows(this.filtered, this.groups, this.expanded));
 	readonly page = $derived(pageEntries(this.flat, this.pagination));
 
+	/** The last filtering, which the next one may start from (not state: only a shortcut). */
+	private lastFilter: FilterPass | undefined;
 	private readonly inputs: () => TableInputs<T>;
 	private readonly options: TableOptions<T>;
 	private readonly writeSearchLater = debounce((text: string) => {
