@@ -15,7 +15,12 @@ test('HTTP facility throughput against curl', async () => {
 	test.setTimeout(600_000);
 	const block = Buffer.alloc(1 << 20, 0x5a);
 	const server = createServer((_req, res) => {
-		res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': SIZE });
+		// CORS lets the page fetch the body directly too: the web view's own ceiling.
+		res.writeHead(200, {
+			'Content-Type': 'application/octet-stream',
+			'Content-Length': SIZE,
+			'Access-Control-Allow-Origin': '*'
+		});
 		let sent = 0;
 		const pump = () => {
 			while (sent < SIZE) {
@@ -33,6 +38,7 @@ test('HTTP facility throughput against curl', async () => {
 	try {
 		const shellSeconds: number[] = [];
 		const curlSeconds: number[] = [];
+		const webViewSeconds: number[] = [];
 		for (let i = 0; i < ROUNDS; i++) {
 			const t0 = process.hrtime.bigint();
 			// Asynchronous: the server answering curl runs in this very process.
@@ -58,12 +64,34 @@ test('HTTP facility throughput against curl', async () => {
 			);
 			if (r.bytes !== SIZE) throw new Error(`shell read ${r.bytes} bytes`);
 			shellSeconds.push(r.ms / 1000);
+
+			const direct = await shell.session.executeAsyncScript<{ bytes: number; ms: number }>(
+				`const [url, done] = arguments;
+				 const start = performance.now();
+				 (async () => {
+				   const reader = (await fetch(url)).body.getReader();
+				   let bytes = 0;
+				   for (;;) {
+				     const { done: end, value } = await reader.read();
+				     if (end) break;
+				     bytes += value.length;
+				   }
+				   done({ bytes, ms: performance.now() - start });
+				 })().catch((e) => done({ bytes: -1, ms: String(e) }));`,
+				[`${base}/body`]
+			);
+			if (direct.bytes !== SIZE) throw new Error(`the web view read ${direct.bytes} bytes`);
+			webViewSeconds.push(direct.ms / 1000);
 		}
 		const best = (xs: number[]) => Math.min(...xs);
 		const mbps = (s: number) => (SIZE / 1048576 / s).toFixed(0);
 		console.log(
 			`HTTP throughput (${SIZE >> 20} MB, best of ${ROUNDS}): shell ${best(shellSeconds).toFixed(3)} s (${mbps(best(shellSeconds))} MiB/s), ` +
 				`curl ${best(curlSeconds).toFixed(3)} s (${mbps(best(curlSeconds))} MiB/s), ratio ${(best(curlSeconds) / best(shellSeconds)).toFixed(2)} of curl (target >= 0.5)`
+		);
+		console.log(
+			`HTTP throughput reference: the web view's own fetch of the same URL ${best(webViewSeconds).toFixed(3)} s ` +
+				`(${mbps(best(webViewSeconds))} MiB/s), ratio ${(best(curlSeconds) / best(webViewSeconds)).toFixed(2)} of curl`
 		);
 	} finally {
 		await shell.close();
