@@ -3,16 +3,17 @@ import { goto } from '$app/navigation';
 import { createTabStore } from './tabs';
 import { closeWindow } from './window-actions';
 
-function webViewStorage(): Storage | null {
+function webViewStorage(kind: 'localStorage' | 'sessionStorage'): Storage | null {
 	try {
-		return window.localStorage;
+		return window[kind];
 	} catch {
 		return null;
 	}
 }
 
 export const desktopTabs = createTabStore({
-	storage: typeof window === 'undefined' ? null : webViewStorage(),
+	storage: typeof window === 'undefined' ? null : webViewStorage('localStorage'),
+	pageSession: typeof window === 'undefined' ? null : webViewStorage('sessionStorage'),
 	navigate: (url) => goto(url),
 	closeWindow: () => void closeWindow()
 });

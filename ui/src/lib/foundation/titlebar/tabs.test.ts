@@ -2,7 +2,7 @@ import { get } from 'svelte/store';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newTabId, TAB_ID_LENGTH } from './tab-id';
 import { deriveTabTitle } from './tab-title';
-import { createTabStore, RECORD_DELAY_MS, TABS_STORAGE_KEY, type TabEnvironment, type TabState } from './tabs';
+import { createTabStore, RECORD_DELAY_MS, TABS_RESTORED_KEY, TABS_STORAGE_KEY, type TabEnvironment, type TabState } from './tabs';
 
 class MemoryStorage {
 	readonly items = new Map<string, string>();
@@ -99,6 +99,24 @@ describe('init', () => {
 		expect(get(store)).toEqual(threeTabs);
 		expect(env.navigate).toHaveBeenCalledWith('/o1/p1/mail/inbox');
 		expect(store.isSwitching()).toBe(true);
+	});
+
+	// Signing in loads the landing page in full; going back to the tab stored before (the
+	// sign-in page) would send the user straight back to it.
+	it('restores once per window: a later full load keeps its own address', () => {
+		const { env } = setup(threeTabs);
+		const pageSession = new MemoryStorage();
+		const first = createTabStore({ ...env, pageSession });
+		first.init('/');
+		expect(env.navigate).toHaveBeenCalledWith('/o1/p1/mail/inbox');
+		expect(pageSession.getItem(TABS_RESTORED_KEY)).toBe('1');
+
+		env.navigate.mockClear();
+		const later = createTabStore({ ...env, pageSession });
+		later.init('/dashboard');
+		expect(env.navigate).not.toHaveBeenCalled();
+		expect(get(later).tabs.map((tab) => tab.url)).toEqual(['/dashboard', '/settings/account/profile', '/dashboard']);
+		expect(get(later).activeTabId).toBe('c');
 	});
 
 	it('activates the first tab when the stored active id is not in the list', () => {

@@ -7,6 +7,8 @@ import { deriveTabTitle } from './tab-title';
 
 export const TABS_STORAGE_KEY = 'ostrel-desktop-tabs';
 export const DEFAULT_TAB_URL = '/dashboard';
+/** Set in a web view's session storage once its tabs were restored from local storage. */
+export const TABS_RESTORED_KEY = 'ostrel-desktop-tabs-restored';
 /** Lets the page settle (title, redirects) before its address is recorded. */
 export const RECORD_DELAY_MS = 50;
 /** The document title of pages that set none of their own. */
@@ -23,6 +25,12 @@ type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem'>;
 export interface TabEnvironment {
 	/** Null when the web view offers no storage. */
 	storage: KeyValueStorage | null;
+	/**
+	 * Storage that lives as long as this window's web view (session storage). It tells the
+	 * window's first page load, which restores the stored tabs, from later full loads (after
+	 * signing in, say), which keep their own address. Without it every load restores.
+	 */
+	pageSession?: KeyValueStorage | null;
 	/** Goes to an address inside the application; settles when the page has loaded. */
 	navigate: (url: string) => Promise<unknown> | void;
 	/** What closing the only tab does to this window. */
@@ -111,11 +119,33 @@ export function createTabStore(env: TabEnvironment): TabStore {
 		if (active.url !== currentUrl) void navigateAsSwitch(active.url);
 	}
 
+	/** A later full load in the same window: the active tab takes the address just loaded. */
+	function adopt(stored: TabState, currentUrl: string): void {
+		const active = stored.tabs.find((tab) => tab.id === stored.activeTabId) ?? stored.tabs[0];
+		const tabs = stored.tabs.map((tab) => (tab.id === active.id ? { ...tab, url: currentUrl, title: deriveTabTitle(currentUrl) } : tab));
+		state.set({ tabs, activeTabId: active.id });
+		save();
+	}
+
+	/** True once per window: on the first page load since its web view was made. */
+	function firstLoadOfWindow(): boolean {
+		try {
+			if (env.pageSession?.getItem(TABS_RESTORED_KEY) === '1') return false;
+			env.pageSession?.setItem(TABS_RESTORED_KEY, '1');
+		} catch {
+			// No session storage: restore as on a first load.
+		}
+		return true;
+	}
+
 	function init(currentUrl: string): void {
 		try {
 			const stored = readStoredState(env.storage);
-			if (stored && stored.tabs.length > 0) restore(stored, currentUrl);
-			else startFresh(currentUrl);
+			const firstLoad = firstLoadOfWindow();
+			if (stored && stored.tabs.length > 0) {
+				if (firstLoad) restore(stored, currentUrl);
+				else adopt(stored, currentUrl);
+			} else startFresh(currentUrl);
 		} catch (error) {
 			console.error('[TitleBar] restoring tabs failed', error);
 			startFresh(currentUrl);
