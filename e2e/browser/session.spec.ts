@@ -2,6 +2,8 @@ import { expect, test } from './support/backend-fixture';
 import { projectByName } from './support/demo';
 import { signIn, signInAt } from './support/session';
 
+const ONE_PIXEL_PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+
 test.describe('session', () => {
 	test('sign up, verify with the mailed code, onboard and reach the dashboard', async ({ page, backend, baseUrl }) => {
 		const email = `new-${Date.now()}@ostrel.test`;
@@ -27,6 +29,12 @@ test.describe('session', () => {
 		await page.getByLabel('Last name').press('Enter');
 		await expect(page.getByRole('heading', { name: 'Details (optional)' })).toBeVisible();
 		await page.getByLabel('Job title').fill('Site engineer');
+		// A small PNG goes up as the profile photo and is drawn from the address the backend gave.
+		await page.getByLabel('Profile photo').setInputFiles({ name: 'me.png', mimeType: 'image/png', buffer: Buffer.from(ONE_PIXEL_PNG, 'base64') });
+		await expect(page.getByText('Profile photo updated')).toBeVisible();
+		const photo = page.getByAltText('Profile');
+		await expect(photo).toHaveAttribute('src', /\/api\/avatars\/.+\/avatar\.png\?t=\d+$/);
+		await expect.poll(() => photo.evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth)).toBe(1);
 		await next.click();
 		await expect(page.getByRole('heading', { name: 'Organisation (optional)' })).toBeVisible();
 		// Without an organisation the step cannot be passed; the step query leads on.
