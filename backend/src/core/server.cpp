@@ -78,12 +78,24 @@ class SpoolFile {
             size -= static_cast<std::size_t>(n);
             position_ += n;
         }
+        start_writeback();
         return true;
     }
 
   private:
+    // Large bodies are flushed by their handler before they count as stored. Starting the
+    // disk writes while the body still arrives lets that flush find little left to do.
+    void start_writeback() {
+        constexpr off_t window = 8 * 1024 * 1024;
+        if (position_ - written_back_ >= window) {
+            ::sync_file_range(fd_, written_back_, position_ - written_back_, SYNC_FILE_RANGE_WRITE);
+            written_back_ = position_;
+        }
+    }
+
     int fd_;
     off_t position_;
+    off_t written_back_ = position_;
 };
 
 Response json_error(int status, std::string_view message) {
@@ -165,6 +177,33 @@ asio::awaitable<bool> read_body_to_memory(ServerState& state, Stream& stream,
     co_return true;
 }
 
+// A body of known length goes from the socket straight into the spool in large reads: the
+// HTTP parser would only copy it through in pieces of 64 KiB. Bytes after the body (a pipelined
+// request) stay in `buffer`.
+template <class Stream>
+asio::awaitable<bool> read_sized_body(ServerState& state, Stream& stream,
+                                      beast::flat_buffer& buffer, std::uint64_t length,
+                                      std::vector<char>& chunk, SpoolFile& file, Request& request) {
+    auto buffered = std::min<std::uint64_t>(buffer.size(), length);
+    if (buffered > 0) {
+        if (!file.write_all(static_cast<const char*>(buffer.data().data()), buffered)) {
+            co_return false;
+        }
+        buffer.consume(buffered);
+        request.body_size = buffered;
+    }
+    while (request.body_size < length) {
+        auto want = std::min<std::uint64_t>(chunk.size(), length - request.body_size);
+        beast::get_lowest_layer(stream).expires_after(state.options.io_timeout);
+        auto [ec, n] = co_await stream.async_read_some(asio::buffer(chunk.data(), want), use_tuple);
+        if (ec || !file.write_all(chunk.data(), n)) {
+            co_return false;
+        }
+        request.body_size += n;
+    }
+    co_return true;
+}
+
 template <class Stream>
 asio::awaitable<bool>
 read_body_to_spool(ServerState& state, Stream& stream, beast::flat_buffer& buffer,
@@ -188,6 +227,10 @@ read_body_to_spool(ServerState& state, Stream& stream, beast::flat_buffer& buffe
         co_return false;
     }
     std::vector<char> chunk(spool_chunk);
+    auto length = parser.content_length();
+    if (length && !parser.chunked()) {
+        co_return co_await read_sized_body(state, stream, buffer, *length, chunk, file, request);
+    }
     // Beast sizes each socket read by the buffer's free capacity, which after a small header
     // is tiny; without room here a large body arrives in 512-byte reads.
     buffer.reserve(256 * 1024);

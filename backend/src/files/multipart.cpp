@@ -148,12 +148,13 @@ http::Response receive_part(App& app, http::Request& request) {
     if (!upload || part < 1 || part > upload->integer(0)) {
         return cross_origin_failure(404, "No such upload or part");
     }
-    db::Value offset;
+    // -1 for a part kept as a file of its own.
+    const std::int64_t offset =
+        request.body_placed ? static_cast<std::int64_t>(request.body_offset) : -1;
     if (request.body_placed) {
         // Written in place by the server; durable before it is recorded.
         app.store->flush_part_data(upload_id);
         app.store->drop_part_file(upload_id, part);
-        offset = static_cast<std::int64_t>(request.body_offset);
     } else {
         auto received = request.body_file;
         if (received.empty()) {
@@ -167,8 +168,9 @@ http::Response receive_part(App& app, http::Request& request) {
     auto etag = "\"" + crypto::random_id(32) + "\"";
     app.database->query(
         "INSERT INTO multipart_parts (upload_id, part_number, etag, size, data_offset) "
-        "VALUES ($1, $2, $3, $4, $5) "
-        "ON CONFLICT (upload_id, part_number) DO UPDATE SET etag = $3, size = $4, data_offset = $5",
+        "VALUES ($1, $2, $3, $4, NULLIF(CAST($5 AS BIGINT), -1)) "
+        "ON CONFLICT (upload_id, part_number) DO UPDATE SET etag = $3, size = $4, data_offset = "
+        "NULLIF(CAST($5 AS BIGINT), -1)",
         {upload_id, part, etag, static_cast<std::int64_t>(request.body_size), offset});
     if (request.body_placed) {
         std::static_pointer_cast<PartClaim>(request.body_claim)->mark_recorded();
