@@ -30,13 +30,16 @@ async function uploadReady(page: Page, name: string, buffer: Buffer, number: str
 
 test('an uploaded PDF is completed, registered and listed under its discipline', async ({ page, baseUrl }) => {
 	await signInAt(page, baseUrl, 'admin@ostrel.test');
-	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	// The backend is shared by every test of this worker, and the other document tests set
+	// up Riverside Tower's lists; no other test uses Northgate Depot, so its setup card is
+	// still there whichever tests ran first.
+	const project = await projectByName(page, baseUrl, 'Northgate Depot');
 	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
 	const number = `E2E-${Date.now()}`;
 
 	await page.goto(`${base}/upload`);
 	await expect(page.getByRole('heading', { name: 'Upload Documents' })).toBeVisible();
-	// The demo project starts without document lists: the setup card creates them.
+	// A demo project starts without document lists: the setup card creates them.
 	await expect(page.getByRole('heading', { name: 'Documents Settings Required' })).toBeVisible();
 	await page.getByRole('button', { name: 'Create Defaults' }).click();
 	await page.getByRole('button', { name: 'Create Settings' }).click();
