@@ -9,15 +9,7 @@ namespace {
 
 namespace json = boost::json;
 
-class AccountsApi : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { server = new ServerProcess(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    static inline ServerProcess* server = nullptr;
-};
+class AccountsApi : public SharedServerTest {};
 
 std::string text(const json::object& object, std::string_view key) {
     auto it = object.find(key);

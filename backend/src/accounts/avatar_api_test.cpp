@@ -41,15 +41,7 @@ std::size_t stored_avatar_files(const ServerProcess& server) {
     return count;
 }
 
-class AvatarApi : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { server = new ServerProcess(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    static inline ServerProcess* server = nullptr;
-};
+class AvatarApi : public SharedServerTest {};
 
 TEST(ImageKind, DecidedByTheBytesSignature) {
     struct Case {

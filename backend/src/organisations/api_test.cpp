@@ -8,22 +8,17 @@ namespace {
 
 namespace json = boost::json;
 
-class OrganisationsApi : public ::testing::Test {
+class OrganisationsApi : public SharedServerTest {
   protected:
     static void SetUpTestSuite() {
-        server = new ServerProcess();
+        SharedServerTest::SetUpTestSuite();
         ids = server->demo();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
     }
     static Client as(std::string_view email) {
         auto client = server->client();
         EXPECT_EQ(client.login(email).status, 200);
         return client;
     }
-    static inline ServerProcess* server = nullptr;
     static inline ServerProcess::Demo ids;
 };
 

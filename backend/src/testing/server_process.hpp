@@ -5,6 +5,8 @@
 #include "testing/http_client.hpp"
 
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
 #include <sys/types.h>
 
 namespace ostrel::testing {
@@ -47,6 +49,15 @@ class ServerProcess {
     std::string database_name_;
     unsigned short port_ = 0;
     pid_t pid_ = -1;
+};
+
+// A test suite sharing one server: starting one costs about a second, so its tests reuse it.
+// Suites run one after another, so they can share the slot.
+class SharedServerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = std::make_unique<ServerProcess>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    static inline std::unique_ptr<ServerProcess> server;
 };
 
 } // namespace ostrel::testing
