@@ -291,7 +291,9 @@ asio::awaitable<bool> write_file_response(ServerState& state, Stream& stream,
 }
 
 template <class Stream>
-asio::awaitable<bool> write_response(ServerState& state, Stream& stream, const Response& response,
+// Takes the body out of `response`: a reply can be many megabytes, and only its status is
+// needed afterwards.
+asio::awaitable<bool> write_response(ServerState& state, Stream& stream, Response& response,
                                      unsigned version, bool keep_alive, bool head) {
     if (!response.file.empty()) {
         co_return co_await write_file_response(state, stream, response, version, keep_alive, head);
@@ -300,7 +302,7 @@ asio::awaitable<bool> write_response(ServerState& state, Stream& stream, const R
     apply_headers(reply.base(), response);
     reply.keep_alive(keep_alive);
     if (!head) {
-        reply.body() = response.body;
+        reply.body() = std::move(response.body);
     }
     reply.prepare_payload();
     if (head) {
