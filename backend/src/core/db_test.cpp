@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace ostrel::db {
 namespace {
@@ -15,7 +16,8 @@ class DatabaseLayer : public ::testing::Test {
         crypto::initialise();
         if (const char* base = std::getenv("OSTREL_TEST_DATABASE_URL"); base && *base) {
             location = base;
-            table = "t_" + std::to_string(std::rand());
+            // Tests run in parallel processes against one database: each needs its own table.
+            table = "t_" + std::to_string(::getpid());
         } else {
             file = std::filesystem::temp_directory_path() /
                    ("ostrel-db-test-" + crypto::random_id(8) + ".db");
