@@ -12,22 +12,6 @@ export function debounce<A extends unknown[]>(run: (...args: A) => void, wait: n
 /** How long text filters wait after the last keystroke. */
 export const TYPING_DELAY = 300;
 
-/**
- * Runs `run` once the next frame has been painted, so work the screen does not need
- * (such as writing the address) stays off an interaction. Where frames do not come (a
- * hidden window) it runs after `latest` ms all the same.
- */
-export function afterPaint(run: () => void, latest = 100): void {
-	let done = false;
-	const once = () => {
-		if (done) return;
-		done = true;
-		run();
-	};
-	if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(once, 0));
-	setTimeout(once, latest);
-}
-
 type Later = (run: () => void) => () => void;
 
 const whenIdle: Later =
@@ -40,6 +24,23 @@ const whenIdle: Later =
 				const id = setTimeout(run, 0);
 				return () => clearTimeout(id);
 			};
+
+/**
+ * Runs `run` once the next frame has been painted and the page is idle, so work the
+ * screen does not need (such as writing the address, a few milliseconds of the browser's
+ * own) stays off an interaction and out of the way of the next one. Where frames do not
+ * come (a hidden window) it runs after `latest` ms all the same.
+ */
+export function afterPaint(run: () => void, latest = 100): void {
+	let done = false;
+	const once = () => {
+		if (done) return;
+		done = true;
+		run();
+	};
+	if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => whenIdle(once));
+	setTimeout(once, latest);
+}
 
 /**
  * Runs the jobs one by one, each when the page is idle, so none of them holds up a

@@ -30,6 +30,19 @@ export function displayValues<T>(column: DataTableColumn<T>, record: T): string[
 	return [displayText(value)];
 }
 
+/**
+ * The row's display values joined into one text; a column of one plain value per row
+ * (most of them) skips the list.
+ */
+export function joinedText<T>(column: DataTableColumn<T>, record: T, separator: string): string {
+	const meta = column.meta;
+	if (!(meta?.isMultiValue && meta.getDisplayValues)) {
+		const value = readValue(column, record);
+		if (!Array.isArray(value)) return displayText(value);
+	}
+	return displayValues(column, record).join(separator);
+}
+
 const SIZE_UNITS = ['B', 'KB', 'MB', 'GB'];
 
 /** 1536 → "1.5 KB": steps of 1024, one decimal. */

@@ -7,7 +7,9 @@ const identities = new WeakMap<object, readonly number[]>();
 function identityOrder<T>(index: RowIndex<T>): readonly number[] {
 	let order = identities.get(index);
 	if (!order) {
-		order = Array.from({ length: index.size }, (_, row) => row);
+		const rows = new Array<number>(index.size);
+		for (let row = 0; row < rows.length; row++) rows[row] = row;
+		order = rows;
 		identities.set(index, order);
 	}
 	return order;

@@ -1,5 +1,5 @@
 import { readValue } from './columns';
-import { displayText, displayValues } from './display';
+import { displayText, displayValues, joinedText } from './display';
 import { encodeTexts, rankKeys, type Codes, type Ranks, type SortKey } from './ranks';
 import type { DataTableColumn } from './types';
 
@@ -11,9 +11,10 @@ export type { SortKey } from './ranks';
  */
 export class RowIndex<T> {
 	readonly rows: readonly T[];
-	readonly ids: readonly string[];
 	private readonly columns: ReadonlyMap<string, DataTableColumn<T>>;
-	private readonly positions = new Map<string, number>();
+	private readonly getRowId: (record: T, index: number) => string;
+	private allIds: string[] | undefined;
+	private positions: Map<string, number> | undefined;
 	private readonly lowerTexts = new Map<string, string[]>();
 	private readonly valueLists = new Map<string, string[][]>();
 	private readonly times = new Map<string, number[]>();
@@ -28,8 +29,16 @@ export class RowIndex<T> {
 	) {
 		this.rows = rows;
 		this.columns = new Map(columns.map((column) => [column.id, column]));
-		this.ids = rows.map((record, index) => getRowId(record, index));
-		this.ids.forEach((id, index) => this.positions.set(id, index));
+		this.getRowId = getRowId;
+	}
+
+	/**
+	 * Every row's id. Worked out on first use, not with the index: a first page with
+	 * nothing selected needs none of them.
+	 */
+	get ids(): readonly string[] {
+		if (!this.allIds) this.allIds = this.rows.map((record, row) => this.getRowId(record, row));
+		return this.allIds;
 	}
 
 	get size(): number {
@@ -41,6 +50,11 @@ export class RowIndex<T> {
 	}
 
 	positionOf(id: string): number | undefined {
+		if (!this.positions) {
+			const positions = new Map<string, number>();
+			this.ids.forEach((rowId, row) => positions.set(rowId, row));
+			this.positions = positions;
+		}
 		return this.positions.get(id);
 	}
 
@@ -52,7 +66,7 @@ export class RowIndex<T> {
 	/** Lower-cased display text per row, for free-text filters. */
 	lowerText(columnId: string): string[] {
 		return this.cached(this.lowerTexts, columnId, (column, record) =>
-			displayValues(column, record).join(' ').toLowerCase()
+			joinedText(column, record, ' ').toLowerCase()
 		);
 	}
 
@@ -103,9 +117,7 @@ export class RowIndex<T> {
 
 	/** The group a row falls in when grouped by the column; kept only as `groupCode`. */
 	groupKey(columnId: string): string[] {
-		return this.computed(columnId, (column, record) =>
-			displayValues(column, record).join(', ')
-		);
+		return this.computed(columnId, (column, record) => joinedText(column, record, ', '));
 	}
 
 	/** Milliseconds since the epoch per row (NaN when the row has no readable date). */

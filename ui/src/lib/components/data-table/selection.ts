@@ -5,6 +5,11 @@ export type Selection = ReadonlySet<string>;
 
 export type CheckState = 'all' | 'none' | 'some';
 
+/** Whether the row is selected; with nothing selected no row id is needed. */
+export function isSelected<T>(index: RowIndex<T>, row: number, selection: Selection): boolean {
+	return selection.size > 0 && selection.has(index.ids[row]);
+}
+
 /** Whether all, none or some of the rows are selected: the state of a group's or page's box. */
 export function checkState<T>(
 	index: RowIndex<T>,
