@@ -16,8 +16,11 @@ const { chromium } = require('playwright-core');
 const REPS = Number(process.env.BENCH_REPS ?? 15);
 const SIZES = (process.env.BENCH_ROWS ?? '10000,100000').split(',').map(Number);
 const PAGE_SCRIPT = readFileSync(new URL('./page-bench.js', import.meta.url), 'utf8');
-const INTERACTIONS = [
+const ONLY = process.env.BENCH_ONLY?.split(',');
+const ALL_INTERACTIONS = [
 	['nothing', 'nothing (frame floor)'],
+	// First: the address still holds none of the table's state.
+	['firstRender', 'first render'],
 	['search', 'search keystroke'],
 	['sort', 'sort toggle'],
 	['filterOn', 'value filter on'],
@@ -25,6 +28,7 @@ const INTERACTIONS = [
 	// Last: it leaves the rows sorted by another column.
 	['firstSort', 'first sort of column']
 ];
+const INTERACTIONS = ALL_INTERACTIONS.filter(([name]) => !ONLY || ONLY.includes(name));
 
 // BENCH_PAGE times a test page built before (say from an older commit) instead of this one.
 const out =
@@ -64,17 +68,19 @@ async function chromiumRun() {
 			await page.waitForSelector('tbody tr');
 			await page.evaluate(PAGE_SCRIPT);
 			const first = await heap();
-			await page.evaluate(() => window.tableBench.churn());
+			if (!ONLY) await page.evaluate(() => window.tableBench.churn());
 			const after = await heap();
 			for (const [name, label] of INTERACTIONS) {
 				const r = await page.evaluate(([n, reps]) => window.tableBench.run(n, reps), [name, REPS]);
 				report('chromium', rows, name, label, r);
 			}
-			console.log(
-				`chromium  ${String(rows).padStart(6)} rows  retained heap after 20 interactions ` +
-					`${(after / 2 ** 20).toFixed(1)} MiB vs ${(first / 2 ** 20).toFixed(1)} MiB after first render: ` +
-					`ratio ${(after / first).toFixed(2)}x`
-			);
+			if (!ONLY) {
+				console.log(
+					`chromium  ${String(rows).padStart(6)} rows  retained heap after 20 interactions ` +
+						`${(after / 2 ** 20).toFixed(1)} MiB vs ${(first / 2 ** 20).toFixed(1)} MiB after first render: ` +
+						`ratio ${(after / first).toFixed(2)}x`
+				);
+			}
 			await page.close();
 		}
 	} finally {

@@ -154,6 +154,25 @@
 	}
 
 	const interactions = {
+		/**
+		 * The rows handed to a table mounted afresh, up to its painted first page. Between
+		 * runs the table is taken away and two frames pass, so none of the work left for
+		 * idle time after the last render is still pending.
+		 */
+		async firstRender(reps, out) {
+			for (let i = 0; i < reps; i++) {
+				window.harness.mountTable(false);
+				await nextFrame();
+				await nextFrame();
+				const t = await time(() => window.harness.mountTable(true));
+				record(
+					out,
+					t,
+					() => rows().slice().sort(byNumber),
+					i === reps - 1 && ((plain) => check('first render', plain))
+				);
+			}
+		},
 		async search(reps, out) {
 			// Typing a number digit by digit: every keystroke changes the matching rows.
 			const texts = ['1', '12', '123', '1234', '123', '12'];

@@ -7,7 +7,11 @@ import { fileURLToPath } from 'node:url';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const uiModules = fileURLToPath(new URL('../../../ui/node_modules', import.meta.url));
-const out = fileURLToPath(new URL('../../../build/data-table-harness/', import.meta.url));
+// `--plain` builds it unminified (for the profiler) into a folder of its own.
+const plain = process.argv.includes('--plain');
+const out = fileURLToPath(
+	new URL(`../../../build/data-table-harness${plain ? '-plain' : ''}/`, import.meta.url)
+);
 
 // The page's bare imports resolve through this link to the client's own packages.
 if (!existsSync(`${here}node_modules`)) symlinkSync(uiModules, `${here}node_modules`, 'dir');
@@ -28,7 +32,7 @@ if (Math.max(...sources.map(newest)) > built) {
 		execFileSync(`${uiModules}/.bin/vite`, ['build', '--config', `${here}vite.config.mjs`], {
 			cwd: here,
 			stdio: ['ignore', 'pipe', 'pipe'],
-			env: { ...process.env, HARNESS_OUT: out }
+			env: { ...process.env, HARNESS_OUT: out, HARNESS_MINIFY: plain ? '0' : '1' }
 		});
 	} catch (error) {
 		process.stderr.write(String(error.stderr ?? error));

@@ -17,6 +17,8 @@ export default defineConfig({
 	build: {
 		outDir: process.env.HARNESS_OUT ?? fileURLToPath(new URL('../../../build/data-table-harness/', import.meta.url)),
 		emptyOutDir: true,
+		// The profiler builds unminified, so its call tree names our own functions.
+		minify: process.env.HARNESS_MINIFY !== '0',
 		reportCompressedSize: false
 	},
 	logLevel: 'warn'
