@@ -1,6 +1,8 @@
 // The one translation unit that includes Beast and Asio (see server.hpp).
 #include "core/server.hpp"
 
+#include "core/reply_compression.hpp"
+
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -142,9 +144,20 @@ const Handler* resolve(ServerState& state, Request& request, const Route*& route
     return nullptr;
 }
 
+// Compression failing is no reason to fail the reply: it goes out as it is.
+void compress(ServerState& state, const Request& request, Response& response) {
+    try {
+        compress_reply(request, response);
+    } catch (const std::exception& e) {
+        state.error(std::string("reply not compressed on ") + request.route + ": " + e.what());
+    }
+}
+
 Response run_handler(ServerState& state, const Handler& handler, Request& request) {
     try {
-        return handler(request);
+        Response response = handler(request);
+        compress(state, request, response);
+        return response;
     } catch (const std::exception& e) {
         state.error(std::string("handler failed on ") + request.route + ": " + e.what());
     } catch (...) {
