@@ -111,7 +111,8 @@ test('the register shows a skeleton while it loads, and a failed load offers Try
 	await signInAt(page, baseUrl, 'admin@ostrel.test');
 	const project = await projectByName(page, baseUrl, 'Riverside Tower');
 	const screen = `${baseUrl}/${project.organisationId}/${project.projectId}/documents/register`;
-	const pageData = `**/api/project/${project.organisationId}/${project.projectId}/documents/register`;
+	const registerPath = `/api/project/${project.organisationId}/${project.projectId}/documents/register`;
+	const pageData = (url: URL) => url.pathname === registerPath;
 
 	let release: () => void = () => {};
 	const held = new Promise<void>((resolve) => (release = resolve));

@@ -15,9 +15,14 @@ http::Response register_page(App& app, http::Request& request, Access& access) {
         return std::move(*refusal);
     }
     const auto& project = std::get<ProjectAccess>(found);
+    std::string unknown;
+    auto parts = parse_register_parts(request.query_or("fields"), unknown);
+    if (!parts) {
+        return fail(400, "Unknown register field: " + unknown);
+    }
     std::string body = R"({"success":true,"documents":)";
     write_register_payload(body, *app.database->lease(), project.organisation_id,
-                           project.project_id);
+                           project.project_id, *parts);
     body += '}';
     return json_text_reply(200, std::move(body));
 }

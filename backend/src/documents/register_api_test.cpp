@@ -52,6 +52,29 @@ TEST_F(RegisterApi, CurrentRevisionsOlderRevisionsAndObsoleteDocuments) {
     EXPECT_EQ(current[0].as_object().at("organisation"), "Harbour Constructions");
     EXPECT_FALSE(payload.at("documentStatuses").as_array().empty());
 
+    // A screen may read the members apart; each is the same as in the whole read.
+    const std::string register_path =
+        "/api/project/" + ids.harbour + "/" + ids.riverside + "/documents/register";
+    struct Selection {
+        std::string fields;
+        std::vector<std::string> members;
+    };
+    for (const auto& selection : std::vector<Selection>{
+             {"data,revisionHistory,documentStatuses",
+              {"data", "revisionHistory", "documentStatuses"}},
+             {"allDocuments", {"allDocuments"}},
+         }) {
+        auto part = admin->get(register_path + "?fields=" + selection.fields).json();
+        const auto& documents = part["documents"].as_object();
+        EXPECT_EQ(documents.size(), selection.members.size()) << selection.fields;
+        for (const auto& member : selection.members) {
+            EXPECT_EQ(documents.at(member), payload.at(member)) << member;
+        }
+    }
+    auto unknown = admin->get(register_path + "?fields=data,secrets");
+    EXPECT_EQ(unknown.status, 400);
+    EXPECT_EQ(unknown.json()["error"], "Unknown register field: secrets");
+
     auto temp =
         admin->get("/api/project/" + ids.harbour + "/" + ids.riverside + "/documents/temp").json();
     ASSERT_EQ(temp["data"].as_array().size(), 1u);

@@ -105,58 +105,64 @@ std::string status_list(db::Connection& connection, std::string_view organisatio
         available_options(connection, organisation_id, project_id, OptionKind::status), true));
 }
 
-// Writes `"allDocuments":[…]` (or `"data":[…]` for temporary documents, where every row is
-// listed), the current rows, and `"revisionHistory":{…}` into `out`. Each row is written once:
-// the current list is copied from the rows' text afterwards.
-void write_listing(std::string& out, db::Connection& connection, std::string_view project_id,
-                   std::string_view state, std::string_view all_key,
-                   std::optional<std::string_view> current_key) {
-    std::string history = "{";
+// What one pass over a project's revisions gives: every row (each written once), where the
+// current ones sit in that text, and the history by number.
+struct Listing {
+    std::string rows = "[";
     std::vector<std::pair<std::size_t, std::size_t>> current_rows;
+    std::string history = "{";
+};
+
+Listing read_listing(db::Connection& connection, std::string_view project_id,
+                     std::string_view state) {
+    Listing listing;
     std::string previous_number;
     bool first_row = true;
-    json_text::append_string(out, all_key);
-    out += ":[";
     // Rows arrive grouped by number, newest first: the first of each group is current, and
     // each group's history is written in one run.
     connection.for_each_row(row_sql, {project_id, state}, [&](const db::Row& row) {
         auto number = text_at(row, 1);
         bool is_current = first_row || number != previous_number;
         if (is_current) {
-            history += first_row ? "" : "],";
-            json_text::append_string(history, number);
-            history += ":[";
+            listing.history += first_row ? "" : "],";
+            json_text::append_string(listing.history, number);
+            listing.history += ":[";
         } else {
-            history += ',';
+            listing.history += ',';
         }
-        append_history_entry(history, row);
+        append_history_entry(listing.history, row);
         if (!first_row) {
-            out += ',';
+            listing.rows += ',';
         }
-        auto row_start = out.size();
-        append_row(out, row, !is_current);
+        auto row_start = listing.rows.size();
+        append_row(listing.rows, row, !is_current);
         if (is_current && row.integer(8) == 0) {
-            current_rows.emplace_back(row_start, out.size() - row_start);
+            listing.current_rows.emplace_back(row_start, listing.rows.size() - row_start);
         }
         first_row = false;
         previous_number.assign(number);
     });
-    out += ']';
-    history += first_row ? "}" : "]}";
-    if (current_key) {
+    listing.rows += ']';
+    listing.history += first_row ? "}" : "]}";
+    return listing;
+}
+
+void append_member(std::string& out, std::string_view key, std::string_view value) {
+    if (out.back() != '{') {
         out += ',';
-        json_text::append_string(out, *current_key);
-        out += ":[";
-        for (std::size_t i = 0; i < current_rows.size(); ++i) {
-            out += i == 0 ? "" : ",";
-            // Appending from itself is safe: the source is copied before any reallocation
-            // frees it.
-            out.append(out, current_rows[i].first, current_rows[i].second);
-        }
-        out += ']';
     }
-    out += R"(,"revisionHistory":)";
-    out += history;
+    json_text::append_string(out, key);
+    out += ':';
+    out += value;
+}
+
+void append_current_rows(std::string& out, const Listing& listing) {
+    out += '[';
+    for (std::size_t i = 0; i < listing.current_rows.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        out.append(listing.rows, listing.current_rows[i].first, listing.current_rows[i].second);
+    }
+    out += ']';
 }
 
 json::object file_part(const Revision& r) {
@@ -276,18 +282,62 @@ json::array mail_references(db::Connection& connection, std::string_view id) {
 
 } // namespace
 
+std::optional<RegisterParts> parse_register_parts(std::string_view list, std::string& unknown) {
+    if (list.empty()) {
+        return RegisterParts{};
+    }
+    RegisterParts parts{false, false, false, false};
+    while (!list.empty()) {
+        auto comma = list.find(',');
+        auto name = list.substr(0, comma);
+        list = comma == std::string_view::npos ? "" : list.substr(comma + 1);
+        if (name == "allDocuments") {
+            parts.all_documents = true;
+        } else if (name == "data") {
+            parts.data = true;
+        } else if (name == "revisionHistory") {
+            parts.revision_history = true;
+        } else if (name == "documentStatuses") {
+            parts.document_statuses = true;
+        } else {
+            unknown.assign(name);
+            return std::nullopt;
+        }
+    }
+    return parts;
+}
+
 void write_register_payload(std::string& out, db::Connection& connection,
-                            std::string_view organisation_id, std::string_view project_id) {
+                            std::string_view organisation_id, std::string_view project_id,
+                            const RegisterParts& parts) {
     out += '{';
-    write_listing(out, connection, project_id, "registered", "allDocuments", "data");
-    out += R"(,"documentStatuses":)";
-    out += status_list(connection, organisation_id, project_id);
+    if (parts.all_documents || parts.data || parts.revision_history) {
+        auto listing = read_listing(connection, project_id, "registered");
+        if (parts.all_documents) {
+            append_member(out, "allDocuments", listing.rows);
+        }
+        if (parts.data) {
+            append_member(out, "data", "");
+            append_current_rows(out, listing);
+        }
+        if (parts.revision_history) {
+            append_member(out, "revisionHistory", listing.history);
+        }
+    }
+    if (parts.document_statuses) {
+        append_member(out, "documentStatuses",
+                      status_list(connection, organisation_id, project_id));
+    }
     out += '}';
 }
 
 void write_temporary_payload(std::string& out, db::Connection& connection,
                              std::string_view organisation_id, std::string_view project_id) {
-    write_listing(out, connection, project_id, "temporary", "data", std::nullopt);
+    auto listing = read_listing(connection, project_id, "temporary");
+    out += R"("data":)";
+    out += listing.rows;
+    out += R"(,"revisionHistory":)";
+    out += listing.history;
     out += R"(,"documentStatuses":)";
     out += status_list(connection, organisation_id, project_id);
 }

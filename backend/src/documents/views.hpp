@@ -8,11 +8,25 @@
 
 namespace ostrel::documents {
 
+// The members of the register page data a reader asks for. Every revision is most of the
+// bytes and only the history view needs them, so a screen can read them when it shows it.
+struct RegisterParts {
+    bool all_documents = true;
+    bool data = true;
+    bool revision_history = true;
+    bool document_statuses = true;
+};
+// From a comma-separated list of member names; empty means all. nullopt names an unknown
+// member in `unknown`.
+std::optional<RegisterParts> parse_register_parts(std::string_view list, std::string& unknown);
+
 // Appends the register page data object: `data` (current, not obsolete), `allDocuments`,
-// `revisionHistory` and `documentStatuses`, over the project's registered revisions. Written
-// as text: at tens of thousands of rows a value tree costs more than the query.
+// `revisionHistory` and `documentStatuses` (those `parts` asks for), over the project's
+// registered revisions. Written as text: at tens of thousands of rows a value tree costs more
+// than the query.
 void write_register_payload(std::string& out, db::Connection& connection,
-                            std::string_view organisation_id, std::string_view project_id);
+                            std::string_view organisation_id, std::string_view project_id,
+                            const RegisterParts& parts = {});
 // Appends the temporary documents' members `"data":…,"revisionHistory":…,
 // "documentStatuses":…` (no braces, so they can sit beside other members).
 void write_temporary_payload(std::string& out, db::Connection& connection,

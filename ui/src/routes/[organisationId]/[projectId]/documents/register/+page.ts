@@ -1,6 +1,6 @@
-import { loadDocumentsPage } from '../shared/page-load';
 import type { DocumentStatus, RegisterRow, RevisionHistory } from '../shared/types';
 import type { PageLoad } from './$types';
+import { loadRegister } from './register-data';
 
 export interface RegisterPayload {
 	data?: RegisterRow[];
@@ -11,5 +11,5 @@ export interface RegisterPayload {
 
 // Handed over unresolved so the screen can show its skeleton while a large register loads.
 export const load: PageLoad = ({ params }) => ({
-	register: loadDocumentsPage<{ documents: RegisterPayload }>(params.organisationId, params.projectId, 'register', { documents: {} })
+	register: loadRegister(params.organisationId, params.projectId)
 });
