@@ -1,10 +1,12 @@
+import type { FirstRows } from './first-rows';
 import { compareKeys, sortByRank } from './ranks';
 import type { RowIndex } from './row-index';
 import type { ColumnSort, ExpandedState, Pagination } from './types';
 
 const identities = new WeakMap<object, readonly number[]>();
 
-function identityOrder<T>(index: RowIndex<T>): readonly number[] {
+/** Every row in its own order, one list per set of rows. */
+export function identityOrder<T>(index: RowIndex<T>): readonly number[] {
 	let order = identities.get(index);
 	if (!order) {
 		const rows = new Array<number>(index.size);
@@ -127,15 +129,21 @@ function spans(groups: readonly GroupNode[], expanded: ExpandedState): Map<Group
 	return sizes;
 }
 
+/**
+ * The body as the pager and the page see it. Rows (and each group's rows) are in display
+ * order, unless `firstRows` is given: then they are in any order and the page puts the
+ * ones it shows in order itself.
+ */
 export function flattenRows(
 	rows: readonly number[],
 	groups: readonly GroupNode[] | null,
-	expanded: ExpandedState
+	expanded: ExpandedState,
+	firstRows: FirstRows = (ordered) => ordered
 ): FlatRows {
 	if (!groups) {
 		return {
 			total: rows.length,
-			slice: (start, count) => ({ entries: rows.slice(start, start + count), groups: [] })
+			slice: (start, count) => ({ entries: firstRows(rows, start + count).slice(start, start + count), groups: [] })
 		};
 	}
 	const sizes = spans(groups, expanded);
@@ -165,7 +173,8 @@ export function flattenRows(
 				}
 				const first = skip;
 				skip = 0;
-				for (let i = first; i < node.rows.length && entries.length < count; i++) entries.push(node.rows[i]);
+				const shown = firstRows(node.rows, first + count - entries.length);
+				for (let i = first; i < shown.length && entries.length < count; i++) entries.push(shown[i]);
 			}
 		};
 		visit(groups);

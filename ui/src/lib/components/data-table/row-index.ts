@@ -5,6 +5,13 @@ import type { DataTableColumn } from './types';
 
 export type { SortKey } from './ranks';
 
+function recordSortKey<T>(column: DataTableColumn<T>, record: T): SortKey {
+	const value = column.sortValue ? column.sortValue(record) : readValue(column, record);
+	if (value === null || value === undefined || value === '') return null;
+	if (typeof value === 'number') return value;
+	return displayText(value).toLowerCase();
+}
+
 /**
  * Read-only view of the page's rows with per-column caches, built lazily and once per
  * set of rows. Every interaction works on row indices into `rows`; records are never copied.
@@ -85,17 +92,22 @@ export class RowIndex<T> {
 	 * text. Not kept: the ranks made from it are all later sorts need.
 	 */
 	sortKey(columnId: string): SortKey[] {
-		return this.computed(columnId, (column, record) => {
-			const value = column.sortValue ? column.sortValue(record) : readValue(column, record);
-			if (value === null || value === undefined || value === '') return null;
-			if (typeof value === 'number') return value;
-			return displayText(value).toLowerCase();
-		});
+		return this.computed(columnId, recordSortKey);
+	}
+
+	/** One row's sort key, read when asked: for a page needed before the column's ranks. */
+	sortKeyOf(columnId: string): (row: number) => SortKey {
+		const column = this.columns.get(columnId);
+		return (row) => (column ? recordSortKey(column, this.rows[row]) : null);
 	}
 
 	/** The column's sort order, worked out on its first sort and reused by every later one. */
 	sortRanks(columnId: string): Ranks {
 		return this.once(this.ranks, columnId, () => rankKeys(this.sortKey(columnId)));
+	}
+
+	hasSortRanks(columnId: string): boolean {
+		return this.ranks.has(columnId);
 	}
 
 	/** The group each row falls in, as a number standing for `groupKey`. */

@@ -13,15 +13,18 @@ import {
 import { SELECT_COLUMN, filterKind, isDataColumn, isSortable } from './columns';
 import { TYPING_DELAY, afterPaint, debounce, runWhenIdle } from './debounce';
 import { filterList, filterRows, withFilter, type FilterPass } from './filters';
+import { firstRowsInOrder } from './first-rows';
 import {
 	displayOrder,
 	flattenRows,
 	groupRows,
+	identityOrder,
 	pageCount,
 	pageEntries,
 	shownPageIndex,
 	sortRows,
-	toggleExpanded
+	toggleExpanded,
+	type FlatRows
 } from './pipeline';
 import { RowIndex } from './row-index';
 import {
@@ -100,7 +103,32 @@ export class DataTableState<T> {
 	});
 	readonly groups = $derived(groupRows(this.index, this.filtered, this.grouping, this.sorting));
 	readonly flat = $derived(flattenRows(this.filtered, this.groups, this.expanded));
-	readonly page = $derived(pageEntries(this.flat, this.pagination));
+
+	/** Bumped once the full order of freshly given rows (or a newly sorted column) is known. */
+	private orderSettled = $state(0);
+	/** Whether the sort columns' orders are worked out, so sorting all rows is a counting pass. */
+	private readonly orderKnown = $derived.by(() => {
+		void this.orderSettled;
+		const index = this.index;
+		return this.sorting.every((sort) => !index.column(sort.id) || index.hasSortRanks(sort.id));
+	});
+	/**
+	 * Until then the body is built from the rows in their own order, filtered and grouped
+	 * (both keep no order), and the page puts in order only the rows it shows: the first
+	 * page of rows just handed over costs a pass over them, not a sort of them all.
+	 */
+	private readonly unordered = $derived.by(() => {
+		const rows = filterRows(this.index, identityOrder(this.index), this.filters);
+		return { rows, groups: groupRows(this.index, rows, this.grouping, this.sorting) };
+	});
+	/** The body the page and the pager show. */
+	readonly shown = $derived.by((): FlatRows => {
+		if (this.orderKnown) return this.flat;
+		this.settleOrderAfterPaint();
+		const { rows, groups } = this.unordered;
+		return flattenRows(rows, groups, this.expanded, firstRowsInOrder(this.index, this.sorting));
+	});
+	readonly page = $derived(pageEntries(this.shown, this.pagination));
 
 	/** The last filtering, which the next one may start from (not state: only a shortcut). */
 	private lastFilter: FilterPass | undefined;
@@ -128,15 +156,27 @@ export class DataTableState<T> {
 	}
 
 	get pageIndex(): number {
-		return shownPageIndex(this.flat.total, this.pagination);
+		return shownPageIndex(this.shown.total, this.pagination);
 	}
 
 	get pageCount(): number {
-		return pageCount(this.flat.total, this.pagination.pageSize);
+		return pageCount(this.shown.total, this.pagination.pageSize);
+	}
+
+	/** How many rows pass the filters. */
+	get filteredCount(): number {
+		return this.orderKnown ? this.filtered.length : this.unordered.rows.length;
+	}
+
+	/** Whether rows are grouped (by at least one column the table has). */
+	get isGrouped(): boolean {
+		const index = this.index;
+		return this.grouping.some((id) => index.column(id));
 	}
 
 	get selectedCount(): number {
-		return countSelected(this.index, this.filtered, this.selection);
+		if (this.selection.size === 0) return 0;
+		return countSelected(this.index, this.orderKnown ? this.filtered : this.unordered.rows, this.selection);
 	}
 
 	get showReset(): boolean {
@@ -305,11 +345,28 @@ export class DataTableState<T> {
 	}
 
 	private pendingAddress: URLSearchParams | undefined;
+	private settling = false;
+	private destroyed = false;
 
 	/** Drops writes still waiting: by then the address may already belong to another page. */
 	destroy(): void {
+		this.destroyed = true;
 		this.writeSearchLater.cancel();
 		this.pendingAddress = undefined;
+	}
+
+	// Once the page shows, the sort columns' orders are worked out and the body switches to
+	// the full order (the same page, so nothing on screen changes).
+	private settleOrderAfterPaint(): void {
+		if (this.settling) return;
+		this.settling = true;
+		afterPaint(() => {
+			this.settling = false;
+			if (this.destroyed) return;
+			const index = this.index;
+			for (const sort of this.sorting) if (index.column(sort.id)) index.sortRanks(sort.id);
+			this.orderSettled += 1;
+		});
 	}
 
 	// The browser takes a few milliseconds per history write; writing after the change has

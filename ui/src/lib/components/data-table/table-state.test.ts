@@ -179,3 +179,28 @@ describe('groups', () => {
 		expect(toggleRows(table.index, civil, all).size).toBe(0);
 	});
 });
+
+describe('rows just handed over', () => {
+	it('shows the first page before sorting them all, then takes on the full order after the paint', () => {
+		vi.useFakeTimers();
+		const rows = manyDocs(90).reverse();
+		const { table } = makeTable(rows, {
+			defaultSorting: [{ id: 'documentNumber', desc: false }],
+			defaultGrouping: ['discipline'],
+			defaultExpanded: true
+		});
+		const firstPage = ['N-000', 'N-002', 'N-004'];
+		expect(numbers(table).slice(0, 3)).toEqual(firstPage);
+		expect([table.filteredCount, table.pageCount]).toEqual([90, 5]);
+		// The sort column's order is left for after the first paint.
+		expect(table.index.hasSortRanks('documentNumber')).toBe(false);
+		table.goToPage(2);
+		const thirdPage = numbers(table);
+		vi.runAllTimers();
+		expect(table.index.hasSortRanks('documentNumber')).toBe(true);
+		expect(numbers(table)).toEqual(thirdPage);
+		table.goToPage(0);
+		expect(numbers(table).slice(0, 3)).toEqual(firstPage);
+		expect(table.exportRecords().map((row) => row.documentNumber).slice(0, 3)).toEqual(firstPage);
+	});
+});
