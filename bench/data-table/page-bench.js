@@ -6,6 +6,10 @@
 		return sorted[Math.floor(sorted.length / 2)];
 	};
 	const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+	const idle = () =>
+		new Promise((resolve) =>
+			typeof requestIdleCallback === 'function' ? requestIdleCallback(resolve) : setTimeout(resolve, 20)
+		);
 	let sink = 0;
 
 	const search = () => document.querySelector('input[aria-label="Search"]');
@@ -172,6 +176,9 @@
 					i === reps - 1 && ((plain) => check('first render', plain))
 				);
 			}
+			// What the last table left for idle time (its full order, the search text and
+			// column orders) is done before the next interaction, as when a user starts.
+			for (let i = 0; i < 30; i++) await idle();
 		},
 		async search(reps, out) {
 			// Typing a number digit by digit: every keystroke changes the matching rows.

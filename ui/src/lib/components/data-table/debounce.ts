@@ -14,14 +14,18 @@ export const TYPING_DELAY = 300;
 
 type Later = (run: () => void) => () => void;
 
+const IDLE_FALLBACK_DELAY = 16;
+
 const whenIdle: Later =
 	typeof requestIdleCallback === 'function'
 		? (run) => {
 				const id = requestIdleCallback(run, { timeout: 1000 });
 				return () => cancelIdleCallback(id);
 			}
-		: (run) => {
-				const id = setTimeout(run, 0);
+		: // Without idle callbacks (WebKit): a short wait, so that tasks already queued, such
+			// as input that came during the frame, go first.
+			(run) => {
+				const id = setTimeout(run, IDLE_FALLBACK_DELAY);
 				return () => clearTimeout(id);
 			};
 
@@ -29,17 +33,26 @@ const whenIdle: Later =
  * Runs `run` once the next frame has been painted and the page is idle, so work the
  * screen does not need (such as writing the address, a few milliseconds of the browser's
  * own) stays off an interaction and out of the way of the next one. Where frames do not
- * come (a hidden window) it runs after `latest` ms all the same.
+ * come (a hidden window) it runs after `latest` ms all the same; once the frame has come,
+ * that wait no longer counts, so a long interaction does not pull the work into its frame.
  */
 export function afterPaint(run: () => void, latest = 100): void {
 	let done = false;
+	let framed = false;
 	const once = () => {
 		if (done) return;
 		done = true;
 		run();
 	};
-	if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => whenIdle(once));
-	setTimeout(once, latest);
+	if (typeof requestAnimationFrame === 'function') {
+		requestAnimationFrame(() => {
+			framed = true;
+			whenIdle(once);
+		});
+	}
+	setTimeout(() => {
+		if (!framed) once();
+	}, latest);
 }
 
 /**
