@@ -54,21 +54,25 @@ function groupLevel<T>(
 ): GroupNode[] {
 	const columnId = grouping[depth];
 	const { codes, values } = index.groupCode(columnId);
-	const buckets: (number[] | undefined)[] = new Array(values.length);
-	for (const row of rows) {
+	// Counted first, so each group's list is made at its size instead of growing row by row.
+	const sizes = new Int32Array(values.length);
+	for (let i = 0; i < rows.length; i++) sizes[codes[rows[i]]]++;
+	const buckets: number[][] = [];
+	for (let code = 0; code < values.length; code++) buckets.push(new Array<number>(sizes[code]));
+	const filled = new Int32Array(values.length);
+	for (let i = 0; i < rows.length; i++) {
+		const row = rows[i];
 		const code = codes[row];
-		const bucket = buckets[code];
-		if (bucket) bucket.push(row);
-		else buckets[code] = [row];
+		buckets[code][filled[code]++] = row;
 	}
 	const sign = descending.has(columnId) ? -1 : 1;
 	const present: number[] = [];
-	for (let code = 0; code < buckets.length; code++) if (buckets[code]) present.push(code);
+	for (let code = 0; code < buckets.length; code++) if (sizes[code] > 0) present.push(code);
 	const lower = (code: number) => values[code].toLowerCase();
 	present.sort((a, b) => sign * compareKeys(lower(a), lower(b)));
 	return present.map((code) => {
 		const key = values[code];
-		const members = buckets[code] ?? [];
+		const members = buckets[code];
 		const id = `${parentId}${columnId}:${key}>`;
 		const last = depth + 1 >= grouping.length;
 		return {

@@ -85,11 +85,23 @@ export interface Codes {
 }
 
 export function encodeTexts(texts: readonly string[]): Codes {
+	return encodeEach(texts.length, (row) => texts[row]);
+}
+
+/** `encodeTexts` of each row's text, read as it goes, without a list of all the texts. */
+export function encodeEach(count: number, textOf: (row: number) => string): Codes {
 	const seen = new Map<string, number>();
 	const values: string[] = [];
-	const codes = new Int32Array(texts.length);
-	for (let row = 0; row < texts.length; row++) {
-		const text = texts[row];
+	const codes = new Int32Array(count);
+	let last = '';
+	let lastCode = -1;
+	for (let row = 0; row < count; row++) {
+		const text = textOf(row);
+		// Neighbouring rows often share their group: one comparison instead of a lookup.
+		if (text === last && lastCode >= 0) {
+			codes[row] = lastCode;
+			continue;
+		}
 		let code = seen.get(text);
 		if (code === undefined) {
 			code = values.length;
@@ -97,6 +109,8 @@ export function encodeTexts(texts: readonly string[]): Codes {
 			values.push(text);
 		}
 		codes[row] = code;
+		last = text;
+		lastCode = code;
 	}
 	return { codes, values };
 }

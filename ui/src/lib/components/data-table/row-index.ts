@@ -1,6 +1,6 @@
 import { readValue } from './columns';
 import { displayText, displayValues, joinedText } from './display';
-import { encodeTexts, rankKeys, type Codes, type Ranks, type SortKey } from './ranks';
+import { encodeEach, encodeTexts, rankKeys, type Codes, type Ranks, type SortKey } from './ranks';
 import type { DataTableColumn } from './types';
 
 export type { SortKey } from './ranks';
@@ -112,7 +112,13 @@ export class RowIndex<T> {
 
 	/** The group each row falls in, as a number standing for `groupKey`. */
 	groupCode(columnId: string): Codes {
-		return this.once(this.groupCodes, columnId, () => encodeTexts(this.groupKey(columnId)));
+		return this.once(this.groupCodes, columnId, () => {
+			const column = this.columns.get(columnId);
+			const rows = this.rows;
+			return column
+				? encodeEach(rows.length, (row) => joinedText(column, rows[row], ', '))
+				: { codes: new Int32Array(0), values: [] };
+		});
 	}
 
 	/** Each row's single display value as a number; −1 where a row holds several or none. */
@@ -125,11 +131,6 @@ export class RowIndex<T> {
 			});
 			return single;
 		});
-	}
-
-	/** The group a row falls in when grouped by the column; kept only as `groupCode`. */
-	groupKey(columnId: string): string[] {
-		return this.computed(columnId, (column, record) => joinedText(column, record, ', '));
 	}
 
 	/** Milliseconds since the epoch per row (NaN when the row has no readable date). */
