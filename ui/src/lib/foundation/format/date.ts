@@ -23,12 +23,26 @@ function readable(value: DateValue): Date | '' | null {
 	return Number.isNaN(date.getTime()) ? null : date;
 }
 
+// Building a formatter costs far more than formatting with one, and tables format a date in
+// every row: formatters are kept per set of options.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function formatterFor(options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+	const key = JSON.stringify(options);
+	let formatter = formatters.get(key);
+	if (!formatter) {
+		formatter = new Intl.DateTimeFormat(LOCALE, options);
+		formatters.set(key, formatter);
+	}
+	return formatter;
+}
+
 export function formatDateWith(value: DateValue, options: Intl.DateTimeFormatOptions): string {
 	const date = readable(value);
 	if (date === '') return '';
 	if (date === null) return 'Invalid Date';
 	try {
-		return new Intl.DateTimeFormat(LOCALE, options).format(date);
+		return formatterFor(options).format(date);
 	} catch {
 		return 'Invalid Date';
 	}
@@ -40,6 +54,6 @@ export function formatDate(value: DateValue, style: DateStyle = 'medium'): strin
 	if (date === '') return '';
 	if (date === null) return 'Invalid Date';
 	const day = date.getDate();
-	const month = new Intl.DateTimeFormat(LOCALE, { month: 'short' }).format(date);
+	const month = formatterFor({ month: 'short' }).format(date);
 	return `${day}${ordinalSuffix(day)} ${month} ${date.getFullYear()}`;
 }

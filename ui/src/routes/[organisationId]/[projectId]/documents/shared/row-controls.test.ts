@@ -1,0 +1,35 @@
+// The per-row menu and author chip are built on first use; until then each is one plain
+// button. What matters is that the first use behaves as if they had always been there.
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/svelte';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import AuthorChip from './AuthorChip.svelte';
+import RowMenu from './RowMenu.svelte';
+
+afterEach(cleanup);
+
+describe('row menu', () => {
+	it.each([
+		['a click', (button: HTMLElement) => fireEvent.click(button)],
+		['the down arrow', (button: HTMLElement) => fireEvent.keyDown(button, { key: 'ArrowDown' })]
+	])('opens on %s and runs the chosen item', async (_how, open) => {
+		const run = vi.fn();
+		render(RowMenu, { items: [{ label: 'Download', run }, { label: 'Delete', run: vi.fn(), destructive: true }] });
+		expect(screen.queryByRole('menu')).toBeNull();
+		await open(screen.getByRole('button', { name: 'Open menu' }));
+		const item = await screen.findByRole('menuitem', { name: 'Download' });
+		expect(screen.getByRole('menuitem', { name: 'Delete' })).toBeTruthy();
+		await fireEvent.click(item);
+		await waitFor(() => expect(run).toHaveBeenCalledOnce());
+		expect(screen.getAllByRole('button', { name: 'Open menu' })).toHaveLength(1);
+	});
+});
+
+describe('author chip', () => {
+	it('shows the author on the first click', async () => {
+		render(AuthorChip, { author: { name: 'Alex Admin', email: 'admin@ostrel.test', organisation: 'Harbour Constructions' } });
+		expect(screen.queryByText('admin@ostrel.test')).toBeNull();
+		await fireEvent.click(screen.getByRole('button', { name: /Alex Admin/ }));
+		expect(await screen.findByText('admin@ostrel.test')).toBeTruthy();
+		expect(screen.getByText('Harbour Constructions')).toBeTruthy();
+	});
+});
