@@ -67,6 +67,7 @@ async function chromiumRun() {
 			await page.goto(address(rows));
 			await page.waitForSelector('tbody tr');
 			await page.evaluate(PAGE_SCRIPT);
+			await page.evaluate(() => window.tableBench.settle());
 			const first = await heap();
 			if (!ONLY) await page.evaluate(() => window.tableBench.churn());
 			const after = await heap();

@@ -12,6 +12,12 @@
 		);
 	let sink = 0;
 
+	// What a table leaves for idle time after it shows (its full order, the search text and
+	// the column orders) is done before interactions are timed, as when a user starts.
+	async function settle() {
+		for (let i = 0; i < 30; i++) await idle();
+	}
+
 	const search = () => document.querySelector('input[aria-label="Search"]');
 	const headerButton = (label) =>
 		[...document.querySelectorAll('thead button')].find((b) => b.textContent.trim() === label);
@@ -176,9 +182,7 @@
 					i === reps - 1 && ((plain) => check('first render', plain))
 				);
 			}
-			// What the last table left for idle time (its full order, the search text and
-			// column orders) is done before the next interaction, as when a user starts.
-			for (let i = 0; i < 30; i++) await idle();
+			await settle();
 		},
 		async search(reps, out) {
 			// Typing a number digit by digit: every keystroke changes the matching rows.
@@ -250,6 +254,7 @@
 	};
 
 	window.tableBench = {
+		settle,
 		async run(name, reps) {
 			const out = { work: [], frame: [], painted: [], plain: [] };
 			await interactions[name](reps, out);

@@ -3,6 +3,7 @@
 // benchmark, traced (style, layout, paint, compositing per frame) and sampled (our own
 // functions), counting only the time from each interaction's start to its painted page.
 //   PROFILE_ROWS=10000  PROFILE_REPS=10  PROFILE_ONLY=search,sort  PROFILE_TOP=12  PROFILE_CSS='…'
+//   PROFILE_PAGE=<a test page built elsewhere>
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -130,12 +131,15 @@ function summarise(kind, timed, events, marks, profile) {
 	printTable('by function (own samples, separate run):', [...functionTimes(profile, sampled)].sort((a, b) => b[1] - a[1]).slice(0, TOP), reps);
 }
 
-const out = execFileSync('node', [fileURLToPath(new URL('./harness/build.mjs', import.meta.url)), '--plain'], {
-	encoding: 'utf8'
-})
-	.trim()
-	.split('\n')
-	.pop();
+// PROFILE_PAGE profiles a test page built elsewhere (say from an older commit).
+const out =
+	process.env.PROFILE_PAGE ||
+	execFileSync('node', [fileURLToPath(new URL('./harness/build.mjs', import.meta.url)), '--plain'], {
+		encoding: 'utf8'
+	})
+		.trim()
+		.split('\n')
+		.pop();
 const { server, url } = await serve(out);
 const browser = await chromium.launch({
 	executablePath: '/usr/bin/chromium',
@@ -149,6 +153,7 @@ try {
 	// PROFILE_CSS tries a style rule on the page before changing the table for it.
 	if (process.env.PROFILE_CSS) await page.addStyleTag({ content: process.env.PROFILE_CSS });
 	await page.evaluate(PAGE_SCRIPT);
+	await page.evaluate(() => window.tableBench.settle());
 	// Each timed interaction is marked from its start to the end of its painted frame.
 	await page.evaluate(() => {
 		const measure = window.harness.measure;

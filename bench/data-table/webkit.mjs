@@ -85,6 +85,7 @@ export async function runWebKit({ address, script, sizes, reps, interactions, re
 				120
 			);
 			await call('POST', `/session/${session}/execute/sync`, { script, args: [] });
+			await run('async () => window.tableBench.settle()');
 			for (const [name, label] of interactions) {
 				const r = await run('async (n, reps) => window.tableBench.run(n, reps)', [name, reps]);
 				if (r.error) throw new Error(r.error);
