@@ -1,11 +1,12 @@
 import { loadDocumentsPage } from '../shared/page-load';
 import type { RegisterPayload } from './+page';
-import type { RegisterRow } from '../shared/types';
+import type { RegisterRow, RevisionHistory } from '../shared/types';
 
 // Every revision (`allDocuments`) is most of the register's bytes and only the history view
 // shows it, so the screen reads the current rows first and every revision when history is
-// first shown.
-export const FIRST_READ_FIELDS = 'data,revisionHistory,documentStatuses';
+// first shown. The revision history (per number) only feeds the revision cards: it is read
+// just after the first page shows.
+export const FIRST_READ_FIELDS = 'data,documentStatuses';
 
 export function loadRegister(organisationId: string, projectId: string) {
 	return loadDocumentsPage<{ documents: RegisterPayload }>(organisationId, projectId, `register?fields=${FIRST_READ_FIELDS}`, {
@@ -13,10 +14,19 @@ export function loadRegister(organisationId: string, projectId: string) {
 	});
 }
 
-/** Every revision of the register, or null when the read fails. */
-export async function loadAllRevisions(organisationId: string, projectId: string): Promise<RegisterRow[] | null> {
-	const part = await loadDocumentsPage<{ documents: RegisterPayload }>(organisationId, projectId, 'register?fields=allDocuments', {
+async function loadPart<K extends keyof RegisterPayload>(organisationId: string, projectId: string, field: K): Promise<NonNullable<RegisterPayload[K]> | null> {
+	const part = await loadDocumentsPage<{ documents: RegisterPayload }>(organisationId, projectId, `register?fields=${field}`, {
 		documents: {}
 	});
-	return part.loadError ? null : (part.documents.allDocuments ?? null);
+	return part.loadError ? null : (part.documents[field] ?? null);
+}
+
+/** Every revision of the register, or null when the read fails. */
+export function loadAllRevisions(organisationId: string, projectId: string): Promise<RegisterRow[] | null> {
+	return loadPart(organisationId, projectId, 'allDocuments');
+}
+
+/** The revisions under each number, newest first, or null when the read fails. */
+export function loadRevisionHistory(organisationId: string, projectId: string): Promise<RevisionHistory | null> {
+	return loadPart(organisationId, projectId, 'revisionHistory');
 }
