@@ -50,7 +50,7 @@ std::vector<std::string> command_line_args(GApplicationCommandLine* cmdline) {
 
 Shell::Shell(Config config, LaunchOptions launch)
     : config_(std::move(config)), launch_(std::move(launch)), windows_(*this), bridge_(*this),
-      channel_(*this) {
+      channel_(*this), socket_(*this) {
     auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
     // A browser under test automation is started afresh for every session. Tests of
     // the single-instance guard ask for uniqueness explicitly.
@@ -108,6 +108,7 @@ void Shell::install_facilities() {
     context_.reset(webkit_web_context_new_with_website_data_manager(data));
     g_object_unref(data);
     register_app_scheme(*this, context_.get());
+    socket_attached_ = socket_.install() && socket_.attach(context_.get());
     if (environment_locale_is_c()) {
         const char* languages[] = {"en-US", nullptr};
         webkit_web_context_set_preferred_languages(context_.get(), languages);

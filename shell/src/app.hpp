@@ -2,6 +2,7 @@
 // The running shell: the GTK application, its web context and its facilities.
 #include "bridge.hpp"
 #include "bridge_channel.hpp"
+#include "bridge_socket.hpp"
 #include "config.hpp"
 #include "gobject_ptr.hpp"
 #include "http_facility.hpp"
@@ -44,6 +45,8 @@ class Shell {
     WindowStateKeeper& window_state() { return window_state_; }
     Bridge& bridge() { return bridge_; }
     const BridgeChannel& bridge_channel() const { return channel_; }
+    // True when the web processes get the extension that carries bytes over the page socket.
+    bool page_socket_attached() const { return socket_attached_; }
     const std::optional<std::vector<std::string>>& current_deep_links() const {
         return deep_links_;
     }
@@ -80,6 +83,8 @@ class Shell {
     Windows windows_;
     Bridge bridge_;
     BridgeChannel channel_;
+    BridgeSocket socket_;
+    bool socket_attached_ = false;
     Tray tray_;
     std::optional<std::vector<std::string>> deep_links_;
     int exit_status_ = 0;

@@ -34,11 +34,6 @@ class BridgeChannel {
     // "http://127.0.0.1:{port}/", or empty while the channel is off.
     const std::string& base_url() const { return base_url_; }
 
-    // 32 random bytes as hex.
-    static std::string new_token();
-    // Compares in time independent of where the texts differ.
-    static bool same_token(std::string_view a, std::string_view b);
-
   private:
     static void on_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query,
                            gpointer self);

@@ -11,19 +11,30 @@ namespace {
 
 // Commands travel as POST requests to the app's own scheme: JSON arguments in a
 // header, bytes as the raw request body, and bytes back as the raw response, so
-// nothing is ever encoded as text on the way. Calls that carry bytes either way go
-// to the loopback channel instead (arguments in the query), which streams them fast.
+// nothing is ever encoded as text on the way. Calls that carry bytes either way take a
+// faster road: the shell's extension in this web process (a native function it leaves on
+// the window for this script alone), else the loopback channel (arguments in the query).
 constexpr const char* kBridgeSource = R"JS(
 (() => {
+  const native = typeof window.__OSTREL_NATIVE__ === 'function' ? window.__OSTREL_NATIVE__ : null;
+  delete window.__OSTREL_NATIVE__;
   if (window.__OSTREL__) return;
   const base = 'ostrel-app://localhost/__ostrel__/invoke/';
   const channel = __CHANNEL__;
   const bytesResults = new Set(__BYTES_RESULTS__);
+  const notTaken = Symbol('not taken');
   const listeners = new Map();
   let nextListener = 1;
 
-  function send(command, args, bytes) {
-    const json = JSON.stringify(args ?? {});
+  // Resolves with the result, or with notTaken when the extension cannot reach the shell.
+  function viaExtension(command, json, bytes) {
+    return new Promise((resolve, reject) => {
+      const taken = native(command, json, bytes ?? 0, resolve, (message) => reject(new Error(message)));
+      if (!taken) resolve(notTaken);
+    });
+  }
+
+  function send(command, json, bytes) {
     const init = { method: 'POST', cache: 'no-store', credentials: 'omit' };
     if (bytes) init.body = bytes;
     if (channel && (bytes || bytesResults.has(command))) {
@@ -38,7 +49,12 @@ constexpr const char* kBridgeSource = R"JS(
   async function invoke(command, args, body) {
     const bytes = body === undefined || body === null ? undefined
       : body instanceof Uint8Array ? body : new Uint8Array(body);
-    const response = await send(command, args, bytes);
+    const json = JSON.stringify(args ?? {});
+    if (native && (bytes || bytesResults.has(command))) {
+      const result = await viaExtension(command, json, bytes);
+      if (result !== notTaken) return result;
+    }
+    const response = await send(command, json, bytes);
     if (!response.ok) throw new Error(await response.text());
     const type = response.headers.get('Content-Type') || '';
     if (type.startsWith('application/octet-stream')) {
@@ -76,7 +92,9 @@ constexpr const char* kBridgeSource = R"JS(
   }
 
   Object.defineProperty(window, '__OSTREL_INTERNALS__', {
-    value: Object.freeze({ invoke, dispatch }),
+    // `bytesTransport` names the road calls with bytes take, for diagnostics and tests.
+    value: Object.freeze({ invoke, dispatch,
+      bytesTransport: native ? 'extension' : channel ? 'loopback' : 'scheme' }),
     enumerable: false
   });
   Object.defineProperty(window, '__OSTREL__', {

@@ -16,8 +16,11 @@ namespace ostrel {
 
 namespace {
 
-// Large chunks keep the number of bridge round trips small on big bodies.
-constexpr std::size_t kChunkCapacity = 8 * 1024 * 1024;
+// Large enough that a read's round trip is small against its bytes, small enough that the
+// page's engine fills a fresh chunk while it is still in the processor's cache.
+constexpr std::size_t kChunkCapacity = 1024 * 1024;
+// How far a body is read ahead of the page, in full chunks.
+constexpr std::size_t kReadAheadChunks = 8;
 // What one waiting read of the network may take in before it is moved into the chunk.
 constexpr std::size_t kStagingSize = 1024 * 1024;
 constexpr unsigned kDefaultMaxRedirections = 20;
@@ -69,13 +72,14 @@ struct HttpFacility::Request {
     bool sending = false;
 };
 
-// A body is read ahead of the page: while one chunk travels to the page the next is
-// already filling, up to one chunk's capacity.
+// A body is read ahead of the page: while one chunk travels to the page the next ones are
+// already filling, up to kReadAheadChunks full chunks.
 struct HttpFacility::Body {
     PageRef page;
     GObjectPtr<GInputStream> stream;
     GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
-    ChunkBuffer ready{kChunkCapacity};
+    ChunkBuffer filling{kChunkCapacity};
+    std::deque<BytesPtr> ready; // full chunks, oldest first
     std::unique_ptr<std::uint8_t[]> staging;
     HttpFacility::ReadDone waiting; // the page's read, while nothing is ready
     std::string error;
@@ -113,6 +117,8 @@ struct BodyPump {
                       const std::shared_ptr<HttpFacility::Body>& body);
     static void on_read(GObject* source, GAsyncResult* result, gpointer data);
     static void drain_available(HttpFacility::Body& body);
+    // Moves a full chunk into the ready ones; false when the read-ahead is used up.
+    static bool room_to_fill(HttpFacility::Body& body);
     static void answer_waiting(HttpFacility* http, std::uint32_t id, HttpFacility::Body& body);
 };
 
@@ -318,13 +324,13 @@ void HttpFacility::read_body(std::uint32_t body_id, ReadDone done) {
 void BodyPump::start(HttpFacility* http, std::uint32_t id,
                      const std::shared_ptr<HttpFacility::Body>& body) {
     HttpFacility::Body& b = *body;
-    if (b.pumping || b.ended || b.closed || !b.error.empty() || b.ready.free_size() == 0)
+    if (b.pumping || b.ended || b.closed || !b.error.empty() || !room_to_fill(b))
         return;
     if (!b.staging)
         b.staging = std::make_unique_for_overwrite<std::uint8_t[]>(kStagingSize);
     // The chunk may be handed to the page while this read runs, so the read lands
     // aside; its size never exceeds the chunk's free space, which only grows meanwhile.
-    const std::size_t size = std::min(kStagingSize, b.ready.free_size());
+    const std::size_t size = std::min(kStagingSize, b.filling.free_size());
     b.pumping = true;
     auto pump = std::make_unique<BodyPump>(BodyPump{http, id, body});
     g_input_stream_read_async(b.stream.get(), b.staging.get(), size, G_PRIORITY_DEFAULT,
@@ -344,8 +350,8 @@ void BodyPump::on_read(GObject* source, GAsyncResult* result, gpointer data) {
     } else if (n == 0) {
         b.ended = true;
     } else {
-        std::memcpy(b.ready.free_space(), b.staging.get(), static_cast<std::size_t>(n));
-        b.ready.commit(static_cast<std::size_t>(n));
+        std::memcpy(b.filling.free_space(), b.staging.get(), static_cast<std::size_t>(n));
+        b.filling.commit(static_cast<std::size_t>(n));
         drain_available(b);
     }
     if (b.closed) {
@@ -364,25 +370,36 @@ void BodyPump::drain_available(HttpFacility::Body& b) {
     if (!G_IS_POLLABLE_INPUT_STREAM(stream) ||
         !g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream)))
         return;
-    while (b.ready.free_size() > 0) {
+    while (room_to_fill(b)) {
         const gssize n = g_pollable_input_stream_read_nonblocking(
-            G_POLLABLE_INPUT_STREAM(stream), b.ready.free_space(), b.ready.free_size(), nullptr,
+            G_POLLABLE_INPUT_STREAM(stream), b.filling.free_space(), b.filling.free_size(), nullptr,
             nullptr);
         if (n == 0)
             b.ended = true;
         if (n <= 0)
             return;
-        b.ready.commit(static_cast<std::size_t>(n));
+        b.filling.commit(static_cast<std::size_t>(n));
     }
+}
+
+bool BodyPump::room_to_fill(HttpFacility::Body& b) {
+    if (b.filling.free_size() == 0)
+        b.ready.emplace_back(b.filling.finish_data());
+    return b.ready.size() < kReadAheadChunks;
 }
 
 // Gives the waiting read what there is: data first, then the end or the failure.
 void BodyPump::answer_waiting(HttpFacility* http, std::uint32_t id, HttpFacility::Body& b) {
     if (!b.waiting)
         return;
-    if (b.ready.used() > 0) {
+    if (!b.ready.empty()) {
         auto done = std::exchange(b.waiting, nullptr);
-        done({BytesPtr(b.ready.finish_data()), {}});
+        BytesPtr chunk = std::move(b.ready.front());
+        b.ready.pop_front();
+        done({std::move(chunk), {}});
+    } else if (b.filling.used() > 0) {
+        auto done = std::exchange(b.waiting, nullptr);
+        done({BytesPtr(b.filling.finish_data()), {}});
     } else if (b.ended || !b.error.empty()) {
         auto done = std::exchange(b.waiting, nullptr);
         const std::string error = b.error;

@@ -4,10 +4,14 @@
 #include "bridge_channel.hpp"
 #include "bridge_script.hpp"
 #include "rules.hpp"
+#include "token.hpp"
 
 namespace ostrel {
 
 namespace {
+
+// How long after bringing a dead page back the shell will not do so again.
+constexpr gint64 kPageRecoveryPause = 30 * G_USEC_PER_SEC;
 
 struct SignalData {
     Windows* windows;
@@ -50,7 +54,7 @@ ShellWindow& Windows::create(const WindowOptions& o) {
     auto w = std::make_unique<ShellWindow>();
     w->label = o.label;
     w->window = GTK_WINDOW(gtk_application_window_new(shell_.application()));
-    w->channel_token = BridgeChannel::new_token();
+    w->channel_token = random_token();
     w->view = create_view(*w);
     gtk_window_set_title(w->window, o.title.c_str());
     gtk_window_set_default_size(w->window, o.width, o.height);
@@ -113,7 +117,14 @@ ShellWindow* Windows::find_by_view(WebKitWebView* view) {
 
 ShellWindow* Windows::find_by_channel_token(std::string_view token) {
     for (auto& [_, w] : windows_)
-        if (BridgeChannel::same_token(w->channel_token, token))
+        if (same_token(w->channel_token, token))
+            return w.get();
+    return nullptr;
+}
+
+ShellWindow* Windows::find_by_page_id(std::uint64_t page_id) {
+    for (auto& [_, w] : windows_)
+        if (webkit_web_view_get_page_id(w->view) == page_id)
             return w.get();
     return nullptr;
 }
@@ -207,11 +218,26 @@ void Windows::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
                 webkit_web_view_get_uri(view));
 }
 
-void Windows::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
-                                        gpointer data) {
+void Windows::on_web_process_terminated(WebKitWebView* view,
+                                        WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* d = static_cast<SignalData*>(data);
-    if (ShellWindow* w = d->windows->find(d->label))
-        d->windows->end_pages_before(d->label, ++w->page_load);
+    ShellWindow* w = d->windows->find(d->label);
+    if (!w)
+        return;
+    d->windows->end_pages_before(d->label, ++w->page_load);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    // A dead page leaves an empty window behind: say so, and bring the page back, unless it
+    // has just died the same way (a page that cannot run must not spin).
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ran out of memory";
+    const gint64 now = g_get_monotonic_time();
+    if (w->page_recovered_at != 0 && now - w->page_recovered_at < kPageRecoveryPause) {
+        g_warning("the page of window %s %s again; leaving it", d->label.c_str(), why);
+        return;
+    }
+    w->page_recovered_at = now;
+    g_warning("the page of window %s %s; loading it again", d->label.c_str(), why);
+    webkit_web_view_reload(view);
 }
 
 gboolean Windows::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

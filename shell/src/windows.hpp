@@ -38,6 +38,8 @@ struct ShellWindow {
     std::uint64_t page_load = 0;
     // Proves on the loopback channel that a call comes from this window's app pages.
     std::string channel_token;
+    // When the window's page was last loaded again after its web process died (monotonic).
+    std::int64_t page_recovered_at = 0;
 };
 
 class Windows {
@@ -48,6 +50,8 @@ class Windows {
     ShellWindow* find(const std::string& label);
     ShellWindow* find_by_view(WebKitWebView* view);
     ShellWindow* find_by_channel_token(std::string_view token);
+    // The window whose web view shows the web engine's page `page_id`.
+    ShellWindow* find_by_page_id(std::uint64_t page_id);
     std::vector<std::string> labels() const;
     std::vector<ShellWindow*> all();
 

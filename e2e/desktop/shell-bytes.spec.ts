@@ -1,0 +1,177 @@
+import { expect, test } from '@playwright/test';
+import { desktopFixture, openQuietPage, startDrivenShell, startTestServer, type DrivenShell, type TestServer } from './lib';
+
+// Bytes whose value depends on their position, so a lost, repeated or reordered piece of
+// a body shows; the same formula runs in the page.
+const patternByte = (i: number) => (Math.imul(i ^ (i >>> 13), 0x9e3779b1) >>> 24) & 255;
+const patternSource = patternByte.toString();
+const pattern = (size: number) => {
+	const b = Buffer.alloc(size);
+	for (let i = 0; i < size; i++) b[i] = patternByte(i);
+	return b;
+};
+
+const BODY_SIZE = 24 * 1024 * 1024 + 123;
+const UPLOAD_SIZE = 5 * 1024 * 1024 + 7;
+
+// Reads `url` through the facility and checks every byte against the pattern in the page.
+const readAndCheckSource = `
+async function readAndCheck(url) {
+  const byteAt = ${patternSource};
+  const b = window.__OSTREL__;
+  const { rid } = await b.invoke('http.fetch', { method: 'GET', url, headers: [] });
+  const reply = await b.invoke('http.fetch_send', { rid });
+  let size = 0, wrong = -1, reads = 0, typed = true;
+  for (;;) {
+    const chunk = await b.invoke('http.fetch_read_body', { rid: reply.rid });
+    reads++;
+    typed = typed && chunk instanceof Uint8Array;
+    if (chunk[chunk.length - 1] === 1) break;
+    for (let j = 0; j < chunk.length - 1; j++) {
+      if (wrong < 0 && chunk[j] !== byteAt(size + j)) wrong = size + j;
+    }
+    size += chunk.length - 1;
+  }
+  return { status: reply.status, size, wrong, typed, reads };
+}`;
+
+async function readAndCheck(shell: DrivenShell, url: string) {
+	return shell.session.executeAsyncScript<{ status: number; size: number; wrong: number; typed: boolean; reads: number }>(
+		`${readAndCheckSource}
+		 const [url, done] = arguments;
+		 readAndCheck(url).then(done, (e) => done({ error: String(e.message || e) }));`,
+		[url]
+	);
+}
+
+test.describe('bytes between the page and the shell', () => {
+	let fx: Awaited<ReturnType<typeof desktopFixture>>;
+	let server: TestServer;
+	const body = pattern(BODY_SIZE);
+	const upload = pattern(UPLOAD_SIZE);
+	let uploadsIntact: boolean[] = [];
+
+	test.beforeAll(async () => {
+		fx = await desktopFixture();
+		server = await startTestServer({
+			'/pattern': (_req, res) => {
+				res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+				// Uneven writes, so chunk edges fall anywhere.
+				let at = 0;
+				for (let step = 65_537; at < body.length; step = (step * 3) % 3_000_017 + 1) {
+					res.write(body.subarray(at, at + step));
+					at += step;
+				}
+				res.end();
+			},
+			'/upload': (_req, res, received) => {
+				uploadsIntact.push(received.equals(upload));
+				res.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(received);
+			},
+			'/stall': (_req, res) => {
+				res.writeHead(200, { 'Content-Type': 'text/plain' });
+				res.write('first');
+			},
+			'/foreign': (_req, res) => res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>foreign</title>')
+		});
+	});
+	test.afterAll(async () => {
+		await server?.close();
+		await fx?.dispose();
+	});
+
+	const roads = [
+		{ name: 'through the web process extension', env: {}, transport: 'extension' },
+		{ name: 'on the loopback channel when the extension is missing', env: { OSTREL_WEB_EXTENSION_DIR: '' }, transport: 'loopback' }
+	];
+	for (const road of roads) {
+		test.describe(road.name, () => {
+			let shell: DrivenShell;
+			test.beforeAll(async () => {
+				shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: server.url, ...road.env } });
+				await openQuietPage(shell.session);
+			});
+			test.afterAll(async () => {
+				await shell?.close();
+			});
+
+			test('a multi-MiB body reaches the page as Uint8Arrays, every byte in place', async () => {
+				expect(await shell.session.executeScript('return window.__OSTREL_INTERNALS__.bytesTransport;')).toBe(road.transport);
+				const r = await readAndCheck(shell, `${server.url}/pattern`);
+				expect(r).toMatchObject({ status: 200, size: BODY_SIZE, wrong: -1, typed: true });
+			});
+
+			test('a request body of several MiB reaches the server intact and comes back', async () => {
+				uploadsIntact = [];
+				const r = await shell.session.executeAsyncScript<{ size: number; wrong: number } | { error: string }>(
+					`const [url, size, done] = arguments;
+					 const byteAt = ${patternSource};
+					 const b = window.__OSTREL__;
+					 (async () => {
+					   const sent = new Uint8Array(size);
+					   for (let i = 0; i < size; i++) sent[i] = byteAt(i);
+					   const { rid } = await b.invoke('http.fetch', { method: 'POST', url, headers: [] }, sent);
+					   const reply = await b.invoke('http.fetch_send', { rid });
+					   let got = 0, wrong = -1;
+					   for (;;) {
+					     const chunk = await b.invoke('http.fetch_read_body', { rid: reply.rid });
+					     if (chunk[chunk.length - 1] === 1) break;
+					     for (let j = 0; j < chunk.length - 1; j++) if (wrong < 0 && chunk[j] !== byteAt(got + j)) wrong = got + j;
+					     got += chunk.length - 1;
+					   }
+					   return { size: got, wrong };
+					 })().then(done, (e) => done({ error: String(e.message || e) }));`,
+					[`${server.url}/upload`, UPLOAD_SIZE]
+				);
+				expect(r).toEqual({ size: UPLOAD_SIZE, wrong: -1 });
+				expect(uploadsIntact).toEqual([true]);
+			});
+
+			test("the shell's failures reach the page as errors with its message", async () => {
+				const message = await shell.session.executeAsyncScript<string>(
+					`const done = arguments[0];
+					 window.__OSTREL__.invoke('http.fetch_read_body', { rid: 987654 }).then(() => done('resolved'), (e) => done(e instanceof Error ? e.message : 'not an Error'));`
+				);
+				expect(message).toBe('unknown body id');
+			});
+		});
+	}
+
+	test.describe('the extension', () => {
+		let shell: DrivenShell;
+		test.beforeAll(async () => {
+			shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: server.url } });
+			await openQuietPage(shell.session);
+		});
+		test.afterAll(async () => {
+			await shell?.close();
+		});
+
+		test('leaves no native function on app pages, and gives none to a page of another origin', async () => {
+			expect(await shell.session.executeScript("return '__OSTREL_NATIVE__' in window;")).toBe(false);
+			await shell.session.navigate(`${server.url}/foreign`);
+			expect(await shell.session.executeScript("return '__OSTREL_NATIVE__' in window || '__OSTREL__' in window;")).toBe(false);
+			await openQuietPage(shell.session);
+		});
+
+		test('a page that leaves with a read still waiting does not disturb the next page', async () => {
+			const first = await shell.session.executeAsyncScript<string>(
+				`const [url, done] = arguments;
+				 const b = window.__OSTREL__;
+				 (async () => {
+				   const { rid } = await b.invoke('http.fetch', { method: 'GET', url, headers: [] });
+				   const reply = await b.invoke('http.fetch_send', { rid });
+				   const chunk = await b.invoke('http.fetch_read_body', { rid: reply.rid });
+				   // The second read waits for bytes that never come; the page leaves meanwhile.
+				   b.invoke('http.fetch_read_body', { rid: reply.rid }).catch(() => {});
+				   return new TextDecoder().decode(chunk.subarray(0, chunk.length - 1));
+				 })().then(done, (e) => done(String(e.message)));`,
+				[`${server.url}/stall`]
+			);
+			expect(first).toBe('first');
+			await openQuietPage(shell.session);
+			const r = await readAndCheck(shell, `${server.url}/pattern`);
+			expect(r).toMatchObject({ status: 200, size: BODY_SIZE, wrong: -1, typed: true });
+		});
+	});
+});
