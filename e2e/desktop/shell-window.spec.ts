@@ -1,7 +1,8 @@
 import { expect, test } from '@playwright/test';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { desktopFixture, invokeIn, openQuietPage, startDrivenShell, startTestServer, waitFor, type DrivenShell, type TestServer } from './lib';
+import { desktopFixture, invokeIn, openQuietPage, startDrivenShell, startShellProcess, startTestServer, waitFor, type DrivenShell, type TestServer } from './lib';
 
 const APP = 'ostrel-app://localhost/';
 
@@ -80,17 +81,23 @@ test.describe('main window and permission set', () => {
 			return waitFor(() => shell.session.executeScript<string | null>('return document.readyState === "complete" && window.__OSTREL__ ? window.__OSTREL__.windowLabel : null'));
 		};
 		const labels = [await labelOf(handles[0]), await labelOf(handles[1])];
-		expect(labels.sort()).toEqual(['main', label].sort());
+		// Sorted on a copy: `labels` must stay in the order of `handles`.
+		expect([...labels].sort()).toEqual(['main', label].sort());
 		const mainHandle = handles[labels.indexOf('main')];
 		await shell.session.switchToWindow(handles[labels.indexOf(label)]);
 		try {
 			expect(await invokeIn(shell.session, 'app.name')).toBe('Ostrel');
 			expect(await invokeIn(shell.session, 'window.title')).toBe('Ostrel');
-			// The window goes away with the script, so the call is not awaited.
-			await shell.session.executeScript("void window.__OSTREL__.invoke('window.destroy'); return null;");
+			// The window destroys itself on an event sent from main, so that no script result is
+			// ever awaited from a window while it goes away.
+			await shell.session.executeAsyncScript(
+				`const done = arguments[0];
+				 window.__OSTREL__.listen('test-destroy', () => void window.__OSTREL__.invoke('window.destroy')).then(() => done(null));`
+			);
 		} finally {
 			await shell.session.switchToWindow(mainHandle);
 		}
+		await shell.invoke('event.emit', { event: 'test-destroy', payload: null, target: label });
 		await waitFor(async () => (await shell.invoke<string[]>('window.all')).length === 1);
 	});
 
@@ -131,6 +138,34 @@ test.describe('state kept across restarts', () => {
 				await second.close();
 			}
 		} finally {
+			await fx.dispose();
+		}
+	});
+});
+
+test.describe('a page whose web process dies', () => {
+	test('is loaded again in a new web process, with a warning', async () => {
+		const fx = await desktopFixture();
+		const shell = startShellProcess({ desktop: fx.desktop, profile: fx.profile });
+		const webProcesses = () => {
+			try {
+				return execFileSync('pgrep', ['-P', String(shell.proc.pid), '-f', 'WebKitWebProcess'], { encoding: 'utf8' })
+					.split('\n')
+					.filter(Boolean);
+			} catch {
+				return [];
+			}
+		};
+		try {
+			const first = await waitFor(() => (webProcesses().length > 0 ? webProcesses() : null), 20_000);
+			await new Promise((r) => setTimeout(r, 1500));
+			for (const pid of first) process.kill(Number(pid), 'SIGKILL');
+			await waitFor(() => shell.output().includes('the page of window main crashed; loading it again'), 10_000);
+			await waitFor(() => webProcesses().some((pid) => !first.includes(pid)), 10_000);
+			expect(shell.proc.exitCode, shell.output()).toBeNull();
+		} finally {
+			shell.kill();
+			await shell.exited;
 			await fx.dispose();
 		}
 	});
