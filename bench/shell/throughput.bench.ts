@@ -6,7 +6,7 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { desktopFixture, startDrivenShell } from '../../e2e/desktop/lib';
+import { desktopFixture, openQuietPage, startDrivenShell } from '../../e2e/desktop/lib';
 
 const SIZE = Number(process.env.OSTREL_BENCH_MB ?? 200) * 1024 * 1024;
 const ROUNDS = Number(process.env.OSTREL_BENCH_RUNS ?? 3);
@@ -14,7 +14,9 @@ const ROUNDS = Number(process.env.OSTREL_BENCH_RUNS ?? 3);
 test('HTTP facility throughput against curl', async () => {
 	test.setTimeout(600_000);
 	const block = Buffer.alloc(1 << 20, 0x5a);
-	const server = createServer((_req, res) => {
+	const server = createServer((req, res) => {
+		// Only the measured body is big: the UI's own start-up requests reach this server too.
+		if (req.url !== '/body') return void res.writeHead(404).end();
 		// CORS lets the page fetch the body directly too: the web view's own ceiling.
 		res.writeHead(200, {
 			'Content-Type': 'application/octet-stream',
@@ -36,34 +38,39 @@ test('HTTP facility throughput against curl', async () => {
 	const fx = await desktopFixture();
 	const shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: base } });
 	try {
+		// A page where no UI code runs, so the page's time is the reads' alone.
+		await openQuietPage(shell.session);
 		const shellSeconds: number[] = [];
 		const curlSeconds: number[] = [];
 		const webViewSeconds: number[] = [];
+		const shellReads: number[] = [];
 		for (let i = 0; i < ROUNDS; i++) {
 			const t0 = process.hrtime.bigint();
 			// Asynchronous: the server answering curl runs in this very process.
 			await promisify(execFile)('curl', ['-sS', '-o', '/dev/null', `${base}/body`]);
 			curlSeconds.push(Number(process.hrtime.bigint() - t0) / 1e9);
 
-			const r = await shell.session.executeAsyncScript<{ bytes: number; ms: number }>(
+			const r = await shell.session.executeAsyncScript<{ bytes: number; ms: number; reads: number }>(
 				`const [url, done] = arguments;
 				 const b = window.__OSTREL__;
 				 (async () => {
 				   const start = performance.now();
 				   const { rid } = await b.invoke('http.fetch', { method: 'GET', url, headers: [] });
 				   const reply = await b.invoke('http.fetch_send', { rid });
-				   let bytes = 0;
+				   let bytes = 0, reads = 0;
 				   for (;;) {
 				     const chunk = await b.invoke('http.fetch_read_body', { rid: reply.rid });
+				     reads++;
 				     if (chunk[chunk.length - 1] === 1) break;
 				     bytes += chunk.length - 1;
 				   }
-				   done({ bytes, ms: performance.now() - start });
+				   done({ bytes, ms: performance.now() - start, reads });
 				 })().catch((e) => done({ bytes: -1, ms: String(e) }));`,
 				[`${base}/body`]
 			);
 			if (r.bytes !== SIZE) throw new Error(`shell read ${r.bytes} bytes`);
 			shellSeconds.push(r.ms / 1000);
+			shellReads.push(r.reads);
 
 			const direct = await shell.session.executeAsyncScript<{ bytes: number; ms: number }>(
 				`const [url, done] = arguments;
@@ -87,6 +94,7 @@ test('HTTP facility throughput against curl', async () => {
 		const mbps = (s: number) => (SIZE / 1048576 / s).toFixed(0);
 		console.log(
 			`HTTP throughput (${SIZE >> 20} MB, best of ${ROUNDS}): shell ${best(shellSeconds).toFixed(3)} s (${mbps(best(shellSeconds))} MiB/s), ` +
+				`${shellReads[shellSeconds.indexOf(best(shellSeconds))]} reads, ` +
 				`curl ${best(curlSeconds).toFixed(3)} s (${mbps(best(curlSeconds))} MiB/s), ratio ${(best(curlSeconds) / best(shellSeconds)).toFixed(2)} of curl (target >= 0.5)`
 		);
 		console.log(
