@@ -47,36 +47,49 @@ test.describe('shell page and bridge', () => {
 		expect(globals).toEqual({ label: 'main', scheme: 'ostrel', internals: true });
 	});
 
-	test('calls carrying bytes use the loopback channel, which answers only the calling window\'s app pages', async () => {
-		await openQuietPage(shell.session);
-		// The page's own request reveals the channel's address, token included.
-		const seen = await shell.session.executeAsyncScript<{ url: string; name: string }>(
-			`const done = arguments[0];
-			 const original = window.fetch;
-			 let url = '';
-			 window.fetch = (input, init) => { url = String(input); return original(input, init); };
-			 window.__OSTREL__.invoke('app.name', {}, new Uint8Array([0, 1, 2]))
-			   .then((name) => done({ url, name }), (e) => done({ url, name: 'failed: ' + e.message }))
-			   .finally(() => { window.fetch = original; });`
-		);
-		expect(seen.name).toBe('Ostrel');
-		const channel = new URL(seen.url);
-		expect(channel.origin).toMatch(/^http:\/\/127\.0\.0\.1:\d+$/);
-		const app = 'ostrel-app://localhost';
-		const host = channel.host;
-		const wrongToken = new URL(channel.href.replace(/\/[0-9a-f]{64}\//, `/${'0'.repeat(64)}/`));
-		const cases: { name: string; url: URL; method: string; headers: Record<string, string>; status: number; text?: string }[] = [
-			{ name: 'the page\'s own call', url: channel, method: 'POST', headers: { Host: host, Origin: app }, status: 200, text: '"Ostrel"' },
-			{ name: 'a wrong token', url: wrongToken, method: 'POST', headers: { Host: host, Origin: app }, status: 400, text: 'command not allowed: app.name' },
-			{ name: 'no Origin', url: channel, method: 'POST', headers: { Host: host }, status: 403 },
-			{ name: 'another Origin', url: channel, method: 'POST', headers: { Host: host, Origin: 'http://127.0.0.1:9' }, status: 403 },
-			{ name: 'a name rebound to loopback', url: channel, method: 'POST', headers: { Host: `rebound.example:${channel.port}`, Origin: app }, status: 403 },
-			{ name: 'a GET', url: channel, method: 'GET', headers: { Host: host, Origin: app }, status: 400, text: 'command not allowed: app.name' }
-		];
-		for (const c of cases) {
-			const r = await rawPost(c.url, c.method, c.headers);
-			expect({ case: c.name, status: r.status }).toEqual({ case: c.name, status: c.status });
-			if (c.text) expect(r.text).toBe(c.text);
+	test('without the extension, calls carrying bytes use the loopback channel, which answers only the calling window\'s app pages', async () => {
+		// The channel is the road when the web process extension is missing.
+		const own = await desktopFixture();
+		const channelShell = await startDrivenShell({ desktop: own.desktop, profile: own.profile, env: { OSTREL_WEB_EXTENSION_DIR: '' } });
+		try {
+			await checkChannel(channelShell);
+		} finally {
+			await channelShell.close();
+			await own.dispose();
 		}
 	});
 });
+
+/** The channel answers the page's own call and refuses everything else. */
+async function checkChannel(shell: DrivenShell) {
+	await openQuietPage(shell.session);
+	// The page's own request reveals the channel's address, token included.
+	const seen = await shell.session.executeAsyncScript<{ url: string; name: string }>(
+		`const done = arguments[0];
+		 const original = window.fetch;
+		 let url = '';
+		 window.fetch = (input, init) => { url = String(input); return original(input, init); };
+		 window.__OSTREL__.invoke('app.name', {}, new Uint8Array([0, 1, 2]))
+		   .then((name) => done({ url, name }), (e) => done({ url, name: 'failed: ' + e.message }))
+		   .finally(() => { window.fetch = original; });`
+	);
+	expect(seen.name).toBe('Ostrel');
+	const channel = new URL(seen.url);
+	expect(channel.origin).toMatch(/^http:\/\/127\.0\.0\.1:\d+$/);
+	const app = 'ostrel-app://localhost';
+	const host = channel.host;
+	const wrongToken = new URL(channel.href.replace(/\/[0-9a-f]{64}\//, `/${'0'.repeat(64)}/`));
+	const cases: { name: string; url: URL; method: string; headers: Record<string, string>; status: number; text?: string }[] = [
+		{ name: 'the page\'s own call', url: channel, method: 'POST', headers: { Host: host, Origin: app }, status: 200, text: '"Ostrel"' },
+		{ name: 'a wrong token', url: wrongToken, method: 'POST', headers: { Host: host, Origin: app }, status: 400, text: 'command not allowed: app.name' },
+		{ name: 'no Origin', url: channel, method: 'POST', headers: { Host: host }, status: 403 },
+		{ name: 'another Origin', url: channel, method: 'POST', headers: { Host: host, Origin: 'http://127.0.0.1:9' }, status: 403 },
+		{ name: 'a name rebound to loopback', url: channel, method: 'POST', headers: { Host: `rebound.example:${channel.port}`, Origin: app }, status: 403 },
+		{ name: 'a GET', url: channel, method: 'GET', headers: { Host: host, Origin: app }, status: 400, text: 'command not allowed: app.name' }
+	];
+	for (const c of cases) {
+		const r = await rawPost(c.url, c.method, c.headers);
+		expect({ case: c.name, status: r.status }).toEqual({ case: c.name, status: c.status });
+		if (c.text) expect(r.text).toBe(c.text);
+	}
+}

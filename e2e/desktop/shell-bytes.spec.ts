@@ -1,4 +1,7 @@
 import { expect, test } from '@playwright/test';
+import { readdirSync, statSync } from 'node:fs';
+import { createConnection } from 'node:net';
+import { join } from 'node:path';
 import { desktopFixture, openQuietPage, startDrivenShell, startTestServer, type DrivenShell, type TestServer } from './lib';
 
 // Bytes whose value depends on their position, so a lost, repeated or reordered piece of
@@ -152,6 +155,28 @@ test.describe('bytes between the page and the shell', () => {
 			await shell.session.navigate(`${server.url}/foreign`);
 			expect(await shell.session.executeScript("return '__OSTREL_NATIVE__' in window || '__OSTREL__' in window;")).toBe(false);
 			await openQuietPage(shell.session);
+		});
+
+		test('listens in a private directory and drops a connection that lacks the secret, unanswered', async () => {
+			const dirs = readdirSync(fx.profile.runtimeDir).filter((d) => d.startsWith('ostrel-'));
+			expect(dirs).toHaveLength(1);
+			const dir = join(fx.profile.runtimeDir, dirs[0]);
+			expect(statSync(dir).mode & 0o777).toBe(0o700);
+			// A well-formed call for app.name behind a wrong secret.
+			const header = Buffer.alloc(32);
+			header.writeUInt32LE(1, 0);
+			header.writeUInt32LE('app.name'.length, 4);
+			header.writeBigUInt64LE(1n, 8);
+			header.writeUInt32LE(2, 16);
+			const frame = Buffer.concat([Buffer.from('OSTRLNK1' + '0'.repeat(64)), header, Buffer.from('app.name{}')]);
+			const answered = await new Promise<number>((resolve, reject) => {
+				let received = 0;
+				const socket = createConnection(join(dir, 'bridge.sock'), () => socket.write(frame));
+				socket.on('data', (d) => (received += d.length));
+				socket.on('close', () => resolve(received));
+				socket.on('error', reject);
+			});
+			expect(answered).toBe(0);
 		});
 
 		test('a page that leaves with a read still waiting does not disturb the next page', async () => {
