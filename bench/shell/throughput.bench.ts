@@ -71,7 +71,10 @@ test('HTTP facility throughput against curl', async () => {
 			if (r.bytes !== SIZE) throw new Error(`shell read ${r.bytes} bytes`);
 			shellSeconds.push(r.ms / 1000);
 			shellReads.push(r.reads);
-
+		}
+		// The web view's own fetch churns through its memory; it runs after every shell round, so
+		// that it cannot slow them.
+		for (let i = 0; i < ROUNDS; i++) {
 			const direct = await shell.session.executeAsyncScript<{ bytes: number; ms: number }>(
 				`const [url, done] = arguments;
 				 const start = performance.now();
@@ -94,7 +97,7 @@ test('HTTP facility throughput against curl', async () => {
 		const mbps = (s: number) => (SIZE / 1048576 / s).toFixed(0);
 		console.log(
 			`HTTP throughput (${SIZE >> 20} MB, best of ${ROUNDS}): shell ${best(shellSeconds).toFixed(3)} s (${mbps(best(shellSeconds))} MiB/s), ` +
-				`${shellReads[shellSeconds.indexOf(best(shellSeconds))]} reads, ` +
+				`${shellReads[shellSeconds.indexOf(best(shellSeconds))]} reads (rounds: ${shellSeconds.map((x) => x.toFixed(3)).join(', ')} s), ` +
 				`curl ${best(curlSeconds).toFixed(3)} s (${mbps(best(curlSeconds))} MiB/s), ratio ${(best(curlSeconds) / best(shellSeconds)).toFixed(2)} of curl (target >= 0.5)`
 		);
 		console.log(

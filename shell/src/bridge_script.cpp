@@ -27,6 +27,8 @@ constexpr const char* kBridgeSource = R"JS(
   let nextListener = 1;
 
   // Resolves with the result, or with notTaken when the extension cannot reach the shell.
+  // No bytes travel as 0, not null: the engine turns each argument of a native function into
+  // an object, and for null that costs a thrown and discarded exception, stack trace included.
   function viaExtension(command, json, bytes) {
     return new Promise((resolve, reject) => {
       const taken = native(command, json, bytes ?? 0, resolve, (message) => reject(new Error(message)));
