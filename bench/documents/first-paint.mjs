@@ -14,7 +14,7 @@ const { chromium } = require('playwright-core');
 const [base, ids, revisions, repsText] = process.argv.slice(2);
 const reps = Number(repsText ?? 7);
 const screen = `${base}/${ids}/documents/register`;
-const data = `/api/project/${ids}/documents/register?fields=data,revisionHistory,documentStatuses`;
+const data = `/api/project/${ids}/documents/register?fields=data,documentStatuses`;
 const elsewhere = `${base}/${ids}/documents/temp`;
 
 // Stamps the moment the first group row of the register exists and a frame has been painted
