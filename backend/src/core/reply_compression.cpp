@@ -1,5 +1,6 @@
 #include "core/reply_compression.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 #include <zlib.h>
@@ -80,12 +81,21 @@ std::string gzip(std::string_view data) {
     if (deflateInit2(&stream, kLevel, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("gzip: cannot start the compressor");
     }
-    std::string out(deflateBound(&stream, data.size()), '\0');
+    // JSON shrinks to a tenth or less: the output grows as it fills instead of being sized
+    // for the worst case, which would touch (and fault in) as many bytes as the input.
+    std::string out;
+    out.resize(std::max<std::size_t>(data.size() / 8, 4096));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    int result = deflate(&stream, Z_FINISH);
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (stream.total_out == out.size()) {
+            out.resize(out.size() * 2);
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
+        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+        result = deflate(&stream, Z_FINISH);
+    }
     out.resize(stream.total_out);
     deflateEnd(&stream);
     if (result != Z_STREAM_END) {

@@ -105,19 +105,36 @@ std::string status_list(db::Connection& connection, std::string_view organisatio
         available_options(connection, organisation_id, project_id, OptionKind::status), true));
 }
 
-// What one pass over a project's revisions gives: every row (each written once), where the
-// current ones sit in that text, and the history by number.
+// What one pass over a project's revisions gives besides the rows' text: where the current
+// rows sit in that text, and the history by number.
 struct Listing {
-    std::string rows = "[";
     std::vector<std::pair<std::size_t, std::size_t>> current_rows;
     std::string history = "{";
 };
 
-Listing read_listing(db::Connection& connection, std::string_view project_id,
+// Generous room for the text about to be written: pages never written are never touched, while
+// growing by copying a payload of megabytes costs copies and page faults over all of it.
+std::size_t expected_bytes(db::Connection& connection, std::string_view project_id,
+                           std::string_view state, std::size_t per_row) {
+    auto count = connection.first(
+        "SELECT COUNT(*) FROM document_revisions WHERE project_id = $1 AND state = $2",
+        {project_id, state});
+    return count ? static_cast<std::size_t>(count->integer(0)) * per_row : 0;
+}
+
+// Appends every row as a JSON array to `rows` (the payload itself where every row is
+// wanted, so that each row is written once).
+Listing read_listing(std::string& rows, db::Connection& connection, std::string_view project_id,
                      std::string_view state) {
     Listing listing;
+    constexpr std::size_t row_room = 1536;
+    constexpr std::size_t history_room = 128;
+    auto room = expected_bytes(connection, project_id, state, 1);
+    rows.reserve(rows.size() + room * row_room);
+    listing.history.reserve(room * history_room);
     std::string previous_number;
     bool first_row = true;
+    rows += '[';
     // Rows arrive grouped by number, newest first: the first of each group is current, and
     // each group's history is written in one run.
     connection.for_each_row(row_sql, {project_id, state}, [&](const db::Row& row) {
@@ -132,35 +149,41 @@ Listing read_listing(db::Connection& connection, std::string_view project_id,
         }
         append_history_entry(listing.history, row);
         if (!first_row) {
-            listing.rows += ',';
+            rows += ',';
         }
-        auto row_start = listing.rows.size();
-        append_row(listing.rows, row, !is_current);
+        auto row_start = rows.size();
+        append_row(rows, row, !is_current);
         if (is_current && row.integer(8) == 0) {
-            listing.current_rows.emplace_back(row_start, listing.rows.size() - row_start);
+            listing.current_rows.emplace_back(row_start, rows.size() - row_start);
         }
         first_row = false;
         previous_number.assign(number);
     });
-    listing.rows += ']';
+    rows += ']';
     listing.history += first_row ? "}" : "]}";
     return listing;
 }
 
-void append_member(std::string& out, std::string_view key, std::string_view value) {
+void append_key(std::string& out, std::string_view key) {
     if (out.back() != '{') {
         out += ',';
     }
     json_text::append_string(out, key);
     out += ':';
+}
+
+void append_member(std::string& out, std::string_view key, std::string_view value) {
+    append_key(out, key);
     out += value;
 }
 
-void append_current_rows(std::string& out, const Listing& listing) {
+// `rows` may be `out` itself: appending from itself is safe, the source is copied before any
+// reallocation frees it.
+void append_current_rows(std::string& out, const std::string& rows, const Listing& listing) {
     out += '[';
     for (std::size_t i = 0; i < listing.current_rows.size(); ++i) {
         out += i == 0 ? "" : ",";
-        out.append(listing.rows, listing.current_rows[i].first, listing.current_rows[i].second);
+        out.append(rows, listing.current_rows[i].first, listing.current_rows[i].second);
     }
     out += ']';
 }
@@ -312,13 +335,16 @@ void write_register_payload(std::string& out, db::Connection& connection,
                             const RegisterParts& parts) {
     out += '{';
     if (parts.all_documents || parts.data || parts.revision_history) {
-        auto listing = read_listing(connection, project_id, "registered");
+        std::string scratch;
+        std::string* rows = &scratch;
         if (parts.all_documents) {
-            append_member(out, "allDocuments", listing.rows);
+            append_key(out, "allDocuments");
+            rows = &out;
         }
+        auto listing = read_listing(*rows, connection, project_id, "registered");
         if (parts.data) {
-            append_member(out, "data", "");
-            append_current_rows(out, listing);
+            append_key(out, "data");
+            append_current_rows(out, *rows, listing);
         }
         if (parts.revision_history) {
             append_member(out, "revisionHistory", listing.history);
@@ -333,9 +359,8 @@ void write_register_payload(std::string& out, db::Connection& connection,
 
 void write_temporary_payload(std::string& out, db::Connection& connection,
                              std::string_view organisation_id, std::string_view project_id) {
-    auto listing = read_listing(connection, project_id, "temporary");
     out += R"("data":)";
-    out += listing.rows;
+    auto listing = read_listing(out, connection, project_id, "temporary");
     out += R"(,"revisionHistory":)";
     out += listing.history;
     out += R"(,"documentStatuses":)";
