@@ -18,9 +18,9 @@ namespace {
 
 // Large enough that a read's round trip is small against its bytes, small enough that the
 // page's engine fills a fresh chunk while it is still in the processor's cache.
-constexpr std::size_t kChunkCapacity = 1024 * 1024;
+constexpr std::size_t kChunkCapacity = 256 * 1024;
 // How far a body is read ahead of the page, in full chunks.
-constexpr std::size_t kReadAheadChunks = 8;
+constexpr std::size_t kReadAheadChunks = 32;
 // What one waiting read of the network may take in before it is moved into the chunk.
 constexpr std::size_t kStagingSize = 1024 * 1024;
 constexpr unsigned kDefaultMaxRedirections = 20;
