@@ -122,15 +122,20 @@ std::size_t expected_bytes(db::Connection& connection, std::string_view project_
     return count ? static_cast<std::size_t>(count->integer(0)) * per_row : 0;
 }
 
-// Appends every row as a JSON array to `rows` (the payload itself where every row is
-// wanted, so that each row is written once).
+// Which rows go into the rows' text.
+enum class RowsWritten { every, current, none };
+
+// Appends the rows `written` asks for as a JSON array to `rows` (the payload itself, so that
+// each row is written once).
 Listing read_listing(std::string& rows, db::Connection& connection, std::string_view project_id,
-                     std::string_view state) {
+                     std::string_view state, RowsWritten written = RowsWritten::every) {
     Listing listing;
     constexpr std::size_t row_room = 1536;
     constexpr std::size_t history_room = 128;
     auto room = expected_bytes(connection, project_id, state, 1);
-    rows.reserve(rows.size() + room * row_room);
+    if (written != RowsWritten::none) {
+        rows.reserve(rows.size() + room * row_room);
+    }
     listing.history.reserve(room * history_room);
     std::string previous_number;
     bool first_row = true;
@@ -148,13 +153,16 @@ Listing read_listing(std::string& rows, db::Connection& connection, std::string_
             listing.history += ',';
         }
         append_history_entry(listing.history, row);
-        if (!first_row) {
-            rows += ',';
-        }
-        auto row_start = rows.size();
-        append_row(rows, row, !is_current);
-        if (is_current && row.integer(8) == 0) {
-            listing.current_rows.emplace_back(row_start, rows.size() - row_start);
+        bool shown = is_current && row.integer(8) == 0;
+        if (written == RowsWritten::every || (written == RowsWritten::current && shown)) {
+            if (rows.back() != '[') {
+                rows += ',';
+            }
+            auto row_start = rows.size();
+            append_row(rows, row, !is_current);
+            if (shown) {
+                listing.current_rows.emplace_back(row_start, rows.size() - row_start);
+            }
         }
         first_row = false;
         previous_number.assign(number);
@@ -334,18 +342,24 @@ void write_register_payload(std::string& out, db::Connection& connection,
                             std::string_view organisation_id, std::string_view project_id,
                             const RegisterParts& parts) {
     out += '{';
-    if (parts.all_documents || parts.data || parts.revision_history) {
-        std::string scratch;
-        std::string* rows = &scratch;
-        if (parts.all_documents) {
-            append_key(out, "allDocuments");
-            rows = &out;
-        }
-        auto listing = read_listing(*rows, connection, project_id, "registered");
+    if (parts.all_documents) {
+        append_key(out, "allDocuments");
+        auto listing = read_listing(out, connection, project_id, "registered");
         if (parts.data) {
             append_key(out, "data");
-            append_current_rows(out, *rows, listing);
+            append_current_rows(out, out, listing);
         }
+        if (parts.revision_history) {
+            append_member(out, "revisionHistory", listing.history);
+        }
+    } else if (parts.data || parts.revision_history) {
+        // Without every revision, only the current rows are written, straight where they go.
+        std::string unused;
+        if (parts.data) {
+            append_key(out, "data");
+        }
+        auto listing = read_listing(parts.data ? out : unused, connection, project_id, "registered",
+                                    parts.data ? RowsWritten::current : RowsWritten::none);
         if (parts.revision_history) {
             append_member(out, "revisionHistory", listing.history);
         }
