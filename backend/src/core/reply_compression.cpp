@@ -44,13 +44,17 @@ bool compressible_type(std::string_view content_type) {
            type == "application/javascript" || type == "image/svg+xml";
 }
 
-void add_vary(Response& response) {
+void add_vary(Response& response, std::string_view name) {
     auto vary = response.header("Vary");
     if (!vary) {
-        response.set_header("Vary", "Accept-Encoding");
-    } else if (lower(*vary).find("accept-encoding") == std::string::npos) {
-        response.set_header("Vary", std::string(*vary) + ", Accept-Encoding");
+        response.set_header("Vary", std::string(name));
+    } else if (lower(*vary).find(lower(name)) == std::string::npos) {
+        response.set_header("Vary", std::string(*vary) + ", " + std::string(name));
     }
+}
+
+bool is_json(std::string_view content_type) {
+    return lower(content_type.substr(0, content_type.find(';'))) == "application/json";
 }
 
 } // namespace
@@ -108,15 +112,29 @@ void compress_reply(const Request& request, Response& response) {
     if (!response.file.empty() || response.header("Content-Encoding")) {
         return;
     }
-    auto type = response.header("Content-Type");
-    if (!type || !compressible_type(*type)) {
+    auto type_header = response.header("Content-Type");
+    if (!type_header || !compressible_type(*type_header)) {
         return;
     }
-    add_vary(response);
-    auto accepted = request.header("accept-encoding");
+    // A copy: adding headers below may move the one it was read from.
+    const std::string type(*type_header);
+    add_vary(response, "Accept-Encoding");
+    if (is_json(type)) {
+        add_vary(response, "X-Ostrel-Accept-Packed");
+    }
     // zlib counts in 32-bit lengths; replies that large are not JSON we produce.
-    if (response.body.size() < kMinimumBody || response.body.size() > 0xFFFF'FFFFull || !accepted ||
-        !accepts_gzip(*accepted)) {
+    if (response.body.size() < kMinimumBody || response.body.size() > 0xFFFF'FFFFull) {
+        return;
+    }
+    auto packed = request.header(packed_request_header);
+    if (packed && lower(*packed) == "gzip" && is_json(type)) {
+        response.body = gzip(response.body);
+        response.set_header(std::string(packed_type_header), type);
+        response.set_header("Content-Type", "application/gzip");
+        return;
+    }
+    auto accepted = request.header("accept-encoding");
+    if (!accepted || !accepts_gzip(*accepted)) {
         return;
     }
     response.body = gzip(response.body);

@@ -71,9 +71,28 @@ TEST(ReplyCompression, LargeJsonIsGzippedAndInflatesBack) {
     response.set_header("Vary", "Origin");
     compress_reply(asking("gzip, deflate"), response);
     EXPECT_EQ(response.header("Content-Encoding").value_or(""), "gzip");
-    EXPECT_EQ(response.header("Vary").value_or(""), "Origin, Accept-Encoding");
+    EXPECT_EQ(response.header("Vary").value_or(""),
+              "Origin, Accept-Encoding, X-Ostrel-Accept-Packed");
     EXPECT_LT(response.body.size(), body.size() / 5);
     EXPECT_EQ(gunzip(response.body), body);
+}
+
+TEST(ReplyCompression, PackedJsonForPagesThatAskForIt) {
+    std::string body(8192, '[');
+    auto request = asking("gzip");
+    request.headers.emplace_back("x-ostrel-accept-packed", "gzip");
+    auto response = reply("application/json", body);
+    compress_reply(request, response);
+    EXPECT_EQ(response.header("Content-Type").value_or(""), "application/gzip");
+    EXPECT_EQ(response.header("X-Ostrel-Packed-Type").value_or(""), "application/json");
+    EXPECT_FALSE(response.header("Content-Encoding")) << "the page inflates it, not the browser";
+    EXPECT_EQ(gunzip(response.body), body);
+
+    // Only JSON is packed; other text takes the usual road.
+    auto page = reply("text/html", body);
+    compress_reply(request, page);
+    EXPECT_EQ(page.header("Content-Encoding").value_or(""), "gzip");
+    EXPECT_EQ(page.header("Content-Type").value_or(""), "text/html");
 }
 
 TEST(ReplyCompression, LeftAsTheyAre) {

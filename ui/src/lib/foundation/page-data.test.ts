@@ -53,6 +53,29 @@ describe('loadPageData', () => {
 	});
 });
 
+describe('packed page data', () => {
+	async function gzipped(text: string): Promise<Blob> {
+		const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('gzip'));
+		return new Response(stream).blob();
+	}
+
+	test('a packed reply is inflated by the page; a plain one is read as it is', async () => {
+		const body = JSON.stringify({ success: true, project: { name: 'Riverside Tower' } });
+		const packed = new Response(await gzipped(body), {
+			headers: { 'Content-Type': 'application/gzip', 'X-Ostrel-Packed-Type': 'application/json' }
+		});
+		const spy = vi.spyOn(globalThis, 'fetch').mockResolvedValueOnce(packed).mockResolvedValueOnce(new Response(body));
+		for (let i = 0; i < 2; i++) {
+			const data = await loadPageData({ path: '/api/big', current, packed: true });
+			expect(data.project).toEqual({ name: 'Riverside Tower' });
+		}
+		expect(spy).toHaveBeenCalledWith(
+			'/api/big',
+			expect.objectContaining({ headers: { Accept: 'application/json', 'X-Ostrel-Accept-Packed': 'gzip' } })
+		);
+	});
+});
+
 describe('loadPageData error pages', () => {
 	test('an error page raised for a failed status passes through', async () => {
 		vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response('{}', { status: 403 }));

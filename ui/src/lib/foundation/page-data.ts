@@ -20,6 +20,26 @@ export interface PageDataRequest<T extends Data> {
 	mainField?: keyof T & string;
 	/** Sees every non-2xx reply first; may throw a redirect (the root layout's 401 rule) or an error page. */
 	onFailedStatus?: (status: number) => void;
+	/** Ask for the reply packed (for reads of megabytes; see `readPackedJson`). */
+	packed?: boolean;
+}
+
+// A browser hands a body to the page far more slowly than it inflates one, and it undoes
+// Content-Encoding before the page sees a byte. For reads of megabytes the backend can send
+// the JSON packed (gzip bytes, the JSON type named in X-Ostrel-Packed-Type) for the page to
+// inflate itself: a tenth of the bytes cross into the page.
+const PACKED_REQUEST = { 'X-Ostrel-Accept-Packed': 'gzip' };
+
+function canUnpack(): boolean {
+	return typeof DecompressionStream === 'function';
+}
+
+/** The reply's JSON, inflating it first when it came packed. */
+export async function readPackedJson(response: Response): Promise<unknown> {
+	const packedType = response.headers.get('X-Ostrel-Packed-Type') ?? '';
+	if (!packedType.startsWith('application/json') || !response.body) return response.json();
+	const inflated = response.body.pipeThrough(new DecompressionStream('gzip'));
+	return JSON.parse(await new Response(inflated).text());
 }
 
 function hasAll<T extends Data>(data: T, fields: readonly (keyof T)[]): boolean {
@@ -36,18 +56,18 @@ export function mergeReply<T extends Data>(current: T, reply: Data): T {
 }
 
 export async function loadPageData<T extends Data>(request: PageDataRequest<T>): Promise<T> {
-	const { path, current, needs = [], mainField, onFailedStatus } = request;
+	const { path, current, needs = [], mainField, onFailedStatus, packed = false } = request;
 	if (hasAll(current, needs)) return current;
 	try {
 		const response = await apiFetch(path, {
 			credentials: 'include',
-			headers: { Accept: 'application/json' }
+			headers: { Accept: 'application/json', ...(packed && canUnpack() ? PACKED_REQUEST : {}) }
 		});
 		if (!response.ok) {
 			onFailedStatus?.(response.status);
 			return current;
 		}
-		const reply = (await response.json()) as Data;
+		const reply = (await readPackedJson(response)) as Data;
 		if (reply?.success !== true) return current;
 		if (mainField && reply[mainField] === undefined) return current;
 		return mergeReply(current, reply);

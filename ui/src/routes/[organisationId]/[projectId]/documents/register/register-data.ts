@@ -9,15 +9,23 @@ import type { RegisterRow, RevisionHistory } from '../shared/types';
 export const FIRST_READ_FIELDS = 'data,documentStatuses';
 
 export function loadRegister(organisationId: string, projectId: string) {
-	return loadDocumentsPage<{ documents: RegisterPayload }>(organisationId, projectId, `register?fields=${FIRST_READ_FIELDS}`, {
-		documents: {}
-	});
+	return loadDocumentsPage<{ documents: RegisterPayload }>(
+		organisationId,
+		projectId,
+		`register?fields=${FIRST_READ_FIELDS}`,
+		{ documents: {} },
+		{ packed: true }
+	);
 }
 
 async function loadPart<K extends keyof RegisterPayload>(organisationId: string, projectId: string, field: K): Promise<NonNullable<RegisterPayload[K]> | null> {
-	const part = await loadDocumentsPage<{ documents: RegisterPayload }>(organisationId, projectId, `register?fields=${field}`, {
-		documents: {}
-	});
+	const part = await loadDocumentsPage<{ documents: RegisterPayload }>(
+		organisationId,
+		projectId,
+		`register?fields=${field}`,
+		{ documents: {} },
+		{ packed: true }
+	);
 	return part.loadError ? null : (part.documents[field] ?? null);
 }
 

@@ -9,13 +9,15 @@ export async function loadDocumentsPage<T extends Record<string, unknown>>(
 	organisationId: string,
 	projectId: string,
 	leaf: string,
-	current: T
+	current: T,
+	options: { packed?: boolean } = {}
 ): Promise<T & { loadError: string | null }> {
 	let loadError: string | null = null;
 	const path = `/api/project/${encodeURIComponent(organisationId)}/${encodeURIComponent(projectId)}/documents/${leaf}`;
 	const data = await loadPageData<T>({
 		path,
 		current,
+		packed: options.packed,
 		onFailedStatus: (status) => {
 			if (detectPlatform() !== 'desktop') loadError = `Request failed with status ${status}`;
 		}
