@@ -112,31 +112,37 @@ struct Listing {
     std::string history = "{";
 };
 
-// Generous room for the text about to be written: pages never written are never touched, while
-// growing by copying a payload of megabytes costs copies and page faults over all of it.
-std::size_t expected_bytes(db::Connection& connection, std::string_view project_id,
-                           std::string_view state, std::size_t per_row) {
+std::size_t count_revisions(db::Connection& connection, std::string_view project_id,
+                            std::string_view state) {
     auto count = connection.first(
         "SELECT COUNT(*) FROM document_revisions WHERE project_id = $1 AND state = $2",
         {project_id, state});
-    return count ? static_cast<std::size_t>(count->integer(0)) * per_row : 0;
+    return count ? static_cast<std::size_t>(count->integer(0)) : 0;
 }
 
-// Which rows go into the rows' text.
+// Which rows go into the rows' text, and whether the history is written too.
 enum class RowsWritten { every, current, none };
+struct ListingWanted {
+    RowsWritten rows = RowsWritten::every;
+    bool history = true;
+};
 
-// Appends the rows `written` asks for as a JSON array to `rows` (the payload itself, so that
+// Appends the rows `wanted` asks for as a JSON array to `rows` (the payload itself, so that
 // each row is written once).
 Listing read_listing(std::string& rows, db::Connection& connection, std::string_view project_id,
-                     std::string_view state, RowsWritten written = RowsWritten::every) {
+                     std::string_view state, ListingWanted wanted = {}) {
     Listing listing;
+    // Generous room for the text about to be written: pages never written are never touched,
+    // while growing by copying megabytes costs copies and page faults over all of them.
     constexpr std::size_t row_room = 1536;
     constexpr std::size_t history_room = 128;
-    auto room = expected_bytes(connection, project_id, state, 1);
-    if (written != RowsWritten::none) {
-        rows.reserve(rows.size() + room * row_room);
+    auto count = count_revisions(connection, project_id, state);
+    if (wanted.rows != RowsWritten::none) {
+        rows.reserve(rows.size() + count * row_room);
     }
-    listing.history.reserve(room * history_room);
+    if (wanted.history) {
+        listing.history.reserve(count * history_room);
+    }
     std::string previous_number;
     bool first_row = true;
     rows += '[';
@@ -145,16 +151,18 @@ Listing read_listing(std::string& rows, db::Connection& connection, std::string_
     connection.for_each_row(row_sql, {project_id, state}, [&](const db::Row& row) {
         auto number = text_at(row, 1);
         bool is_current = first_row || number != previous_number;
-        if (is_current) {
-            listing.history += first_row ? "" : "],";
-            json_text::append_string(listing.history, number);
-            listing.history += ":[";
-        } else {
-            listing.history += ',';
+        if (wanted.history) {
+            if (is_current) {
+                listing.history += first_row ? "" : "],";
+                json_text::append_string(listing.history, number);
+                listing.history += ":[";
+            } else {
+                listing.history += ',';
+            }
+            append_history_entry(listing.history, row);
         }
-        append_history_entry(listing.history, row);
         bool shown = is_current && row.integer(8) == 0;
-        if (written == RowsWritten::every || (written == RowsWritten::current && shown)) {
+        if (wanted.rows == RowsWritten::every || (wanted.rows == RowsWritten::current && shown)) {
             if (rows.back() != '[') {
                 rows += ',';
             }
@@ -168,7 +176,9 @@ Listing read_listing(std::string& rows, db::Connection& connection, std::string_
         previous_number.assign(number);
     });
     rows += ']';
-    listing.history += first_row ? "}" : "]}";
+    if (wanted.history) {
+        listing.history += first_row ? "}" : "]}";
+    }
     return listing;
 }
 
@@ -344,7 +354,8 @@ void write_register_payload(std::string& out, db::Connection& connection,
     out += '{';
     if (parts.all_documents) {
         append_key(out, "allDocuments");
-        auto listing = read_listing(out, connection, project_id, "registered");
+        auto listing = read_listing(out, connection, project_id, "registered",
+                                    {RowsWritten::every, parts.revision_history});
         if (parts.data) {
             append_key(out, "data");
             append_current_rows(out, out, listing);
@@ -358,8 +369,9 @@ void write_register_payload(std::string& out, db::Connection& connection,
         if (parts.data) {
             append_key(out, "data");
         }
-        auto listing = read_listing(parts.data ? out : unused, connection, project_id, "registered",
-                                    parts.data ? RowsWritten::current : RowsWritten::none);
+        auto listing = read_listing(
+            parts.data ? out : unused, connection, project_id, "registered",
+            {parts.data ? RowsWritten::current : RowsWritten::none, parts.revision_history});
         if (parts.revision_history) {
             append_member(out, "revisionHistory", listing.history);
         }
