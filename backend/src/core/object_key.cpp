@@ -48,4 +48,8 @@ std::optional<std::string> key_problem(std::string_view key) {
     return std::nullopt;
 }
 
+std::string thumbnail_key(std::string_view key) {
+    return std::string(key) + ".thumbnail.png";
+}
+
 } // namespace ostrel

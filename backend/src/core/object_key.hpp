@@ -14,4 +14,8 @@ std::string_view key_kind(std::string_view key);
 // nullopt when the key is safe to use as a relative path; otherwise why not.
 std::optional<std::string> key_problem(std::string_view key);
 
+// Where the thumbnail drawn from the stored file `key` is kept. Whoever deletes the file
+// deletes this too, whichever way the delete came.
+std::string thumbnail_key(std::string_view key);
+
 } // namespace ostrel

@@ -81,10 +81,6 @@ std::optional<std::string> draw_thumbnail(const std::filesystem::path& file,
     return std::nullopt;
 }
 
-std::string thumbnail_key(std::string_view id) {
-    return std::string(id) + ".thumbnail.png";
-}
-
 Thumbnails::Thumbnails(App& app)
     : app_(app), worker_([this](std::stop_token stop) { run(stop); }) {}
 

@@ -3,6 +3,8 @@
 // for one not made yet moves it to the front and waits a little for it.
 #pragma once
 
+#include "core/object_key.hpp"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -55,7 +57,5 @@ class Thumbnails {
     std::set<std::string> busy_;
     std::jthread worker_;
 };
-
-std::string thumbnail_key(std::string_view id);
 
 } // namespace ostrel::documents

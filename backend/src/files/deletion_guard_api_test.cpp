@@ -1,5 +1,8 @@
 // A storage delete of bytes that belong to a document revision follows the register's rules.
+#include "core/object_key.hpp"
 #include "documents/test_support.hpp"
+
+#include <filesystem>
 
 namespace ostrel::files {
 namespace {
@@ -61,17 +64,28 @@ TEST_F(DeletionGuardApi, UnregisteredUploadsOfTheCallerCanStillBeDeleted) {
     // A plain upload with no revision, and a revision parked in temporary files.
     store("plain.pdf", "%PDF-plain");
     auto plain_key = last_key("plain.pdf");
-    auto parked = create("p.pdf", "%PDF-parked", {{"documentNumber", "P-1"}});
+    auto parked =
+        create("p.pdf", documents::test::labelled_pdf({"parked"}), {{"documentNumber", "P-1"}});
     auto parked_key = last_key("p.pdf");
     admin->post("/api/documents/temp-status",
                 json::object{{"documentIds", json::array{json::value(parked)}}});
+    // Asking for the thumbnail waits until it is drawn and stored beside the file.
+    ASSERT_EQ(admin
+                  ->get("/api/" + ids.harbour + "/" + ids.riverside + "/documents/" + parked +
+                        "/thumbnail")
+                  .status,
+              200);
+    const auto thumbnail = server->data_dir() / "objects" / ids.harbour / thumbnail_key(parked);
+    ASSERT_TRUE(std::filesystem::exists(thumbnail));
     for (const auto& key : {plain_key, parked_key}) {
         EXPECT_EQ(admin->del("/api/files/storage?key=" + http::percent_encode(key)).status, 200)
             << key;
         EXPECT_EQ(admin->get("/api/files/storage/" + http::percent_encode(key)).status, 404) << key;
     }
-    // The parked revision went with its bytes rather than pointing at nothing.
+    // The parked revision went with its bytes rather than pointing at nothing, and its
+    // thumbnail went too rather than staying behind with no file to show.
     EXPECT_EQ(admin->get("/api/documents/" + parked).status, 404);
+    EXPECT_FALSE(std::filesystem::exists(thumbnail));
 }
 
 } // namespace

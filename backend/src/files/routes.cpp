@@ -4,6 +4,7 @@
 #include "app.hpp"
 #include "core/crypto.hpp"
 #include "core/multipart.hpp"
+#include "core/object_key.hpp"
 #include "core/storage.hpp"
 #include "files/deletion_guards.hpp"
 #include "files/records.hpp"
@@ -154,6 +155,7 @@ http::Response remove(App& app, Access& access, const std::string& key) {
         return fail(refused.refusal.status, refused.refusal.error);
     }
     app.store->remove(record->organisation_id, record->id);
+    app.store->remove(record->organisation_id, thumbnail_key(record->id));
     return ok();
 }
 
