@@ -74,6 +74,16 @@ describe('packed page data', () => {
 			expect.objectContaining({ headers: { Accept: 'application/json', 'X-Ostrel-Accept-Packed': 'gzip' } })
 		);
 	});
+
+	test('a packed reply inflated in many chunks keeps the characters that straddle them', async () => {
+		// Dense multi-byte text: the inflated chunks end in the middle of characters.
+		const name = 'Bâtiment – Ω 𝄞 '.repeat(40_000);
+		const body = JSON.stringify({ success: true, project: { name } });
+		const packed = new Response(await gzipped(body), { headers: { 'X-Ostrel-Packed-Type': 'application/json; charset=utf-8' } });
+		vi.spyOn(globalThis, 'fetch').mockResolvedValueOnce(packed);
+		const data = await loadPageData({ path: '/api/big', current, packed: true });
+		expect((data.project as { name: string }).name === name).toBe(true);
+	});
 });
 
 describe('loadPageData error pages', () => {

@@ -38,8 +38,20 @@ function canUnpack(): boolean {
 export async function readPackedJson(response: Response): Promise<unknown> {
 	const packedType = response.headers.get('X-Ostrel-Packed-Type') ?? '';
 	if (!packedType.startsWith('application/json') || !response.body) return response.json();
-	const inflated = response.body.pipeThrough(new DecompressionStream('gzip'));
-	return JSON.parse(await new Response(inflated).text());
+	return JSON.parse(await readText(response.body.pipeThrough(new DecompressionStream('gzip'))));
+}
+
+// Read chunk by chunk rather than through `new Response(stream).text()`: the engine hands a
+// page-made stream to a Response several times more slowly (megabytes of JSON: tens of ms).
+async function readText(stream: ReadableStream<Uint8Array>): Promise<string> {
+	const reader = stream.getReader();
+	const decoder = new TextDecoder();
+	let text = '';
+	for (;;) {
+		const { done, value } = await reader.read();
+		if (done) return text + decoder.decode();
+		text += decoder.decode(value, { stream: true });
+	}
 }
 
 function hasAll<T extends Data>(data: T, fields: readonly (keyof T)[]): boolean {

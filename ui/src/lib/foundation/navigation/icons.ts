@@ -15,6 +15,7 @@ import CreditCard from '@lucide/svelte/icons/credit-card';
 import User from '@lucide/svelte/icons/user';
 import SlidersHorizontal from '@lucide/svelte/icons/sliders-horizontal';
 import Lock from '@lucide/svelte/icons/lock';
+import * as markup from '$lib/components/ui/icon-markup';
 import type { SidebarIcon } from './sidebar-model';
 
 export const sidebarIcons: Record<SidebarIcon, Component> = {
@@ -36,7 +37,7 @@ export const sidebarIcons: Record<SidebarIcon, Component> = {
 	security: Lock
 };
 
-/** The icon of a section, from the first path segment after the organisation and project ids. */
+// A section's icon, by the first path segment after the organisation and project ids.
 const SEGMENT_ICONS: Record<string, SidebarIcon> = {
 	dashboard: 'dashboard',
 	directory: 'directory',
@@ -53,7 +54,28 @@ const SEGMENT_ICONS: Record<string, SidebarIcon> = {
 	billing: 'billing'
 };
 
-export function sectionIcon(segment: string | undefined): Component | undefined {
+// The same icons as markup: the header draws one on every screen change.
+const SECTION_MARKUP: Record<SidebarIcon, string | undefined> = {
+	dashboard: markup.layoutDashboard,
+	directory: markup.users,
+	mail: markup.mail,
+	chat: markup.bot,
+	documents: markup.fileText,
+	procurement: markup.packageBox,
+	contracts: markup.briefcase,
+	tenders: markup.gavel,
+	settings: markup.settings,
+	tools: markup.wrench,
+	permissions: markup.shield,
+	applications: markup.userPlus,
+	billing: markup.creditCard,
+	profile: undefined,
+	preferences: undefined,
+	security: undefined
+};
+
+/** The markup of a section's icon (drawn with StaticIcon), from the first path segment after the organisation and project ids. */
+export function sectionIconMarkup(segment: string | undefined): string | undefined {
 	const key = segment ? SEGMENT_ICONS[segment] : undefined;
-	return key ? sidebarIcons[key] : undefined;
+	return key ? SECTION_MARKUP[key] : undefined;
 }
