@@ -49,6 +49,57 @@ describe('row clicks', () => {
 	});
 });
 
+describe('rows that change kind', () => {
+	// Collapsing a group moves the rows below it up: positions that showed a record now show a
+	// group and the other way round, and each must behave as what it now shows.
+	it('shows and handles each position as the group or record it now holds', async () => {
+		const onRowClick = vi.fn();
+		const columns = docColumns.map((column) =>
+			column.id === 'size'
+				? { ...column, aggregate: (records: Doc[]) => `sum ${records.reduce((n, r) => n + (r.size ?? 0), 0)}` }
+				: column
+		);
+		renderTable({ onRowClick, columns, defaultGrouping: ['discipline'], defaultExpanded: true });
+		const shape = () =>
+			bodyRows().map((row) => {
+				const kind = row.hasAttribute('data-group-row') ? 'group' : 'row';
+				const box = within(row).getByRole('checkbox').getAttribute('aria-label');
+				const cells = [...(row as HTMLTableRowElement).cells].map((cell) => cell.textContent?.replace(/\s+/g, ' ').trim());
+				return `${kind} ${box}: ${cells.join('|')}`;
+			});
+		const expanded = shape();
+		expect(expanded).toEqual([
+			'group Select group: |No Value (1)|||sum 500|',
+			'row Select row: |D-4|Stair, east|Draft|500|Ada',
+			'group Select group: |Architectural (1)|||sum 0|',
+			'row Select row: |D-1|Level 1|For Review||',
+			'group Select group: |Civil (2)|||sum 2058|',
+			'row Select row: |D-3|Roof plan|Approved|2048|Ada',
+			'row Select row: |D-2|Roof detail|Approved|10|Ben'
+		]);
+
+		await fireEvent.click(bodyRows()[0]);
+		expect(shape()).toEqual([expanded[0], expanded[2], expanded[3], expanded[4], expanded[5], expanded[6]]);
+		const [, architectural, level1] = bodyRows();
+		expect(within(architectural).getByRole('button', { name: 'Collapse group Architectural' })).toBeTruthy();
+		expect(within(level1).queryByRole('button')).toBeNull();
+		expect(level1.tabIndex).toBe(0);
+		expect(architectural.hasAttribute('tabindex')).toBe(false);
+		await fireEvent.keyDown(level1, { key: 'Enter' });
+		expect(onRowClick).toHaveBeenLastCalledWith(docs[1]);
+		// A click on the group's heading folds that group instead of opening a record.
+		await fireEvent.click(within(architectural).getByText(/Architectural/));
+		expect(onRowClick).toHaveBeenCalledOnce();
+		expect(shape()).toEqual([expanded[0], expanded[2], expanded[4], expanded[5], expanded[6]]);
+
+		await fireEvent.click(bodyRows()[1]);
+		await fireEvent.click(bodyRows()[0]);
+		expect(shape()).toEqual(expanded);
+		await fireEvent.click(within(bodyRows()[1]).getByText('Stair, east'));
+		expect(onRowClick).toHaveBeenLastCalledWith(docs[3]);
+	});
+});
+
 describe('bulk actions', () => {
 	it('confirms a destructive action, runs it on the selection, clears it and reloads', async () => {
 		const run = vi.fn();

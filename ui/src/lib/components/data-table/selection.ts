@@ -23,6 +23,13 @@ export function checkState<T>(
 	return chosen === rows.length ? 'all' : 'some';
 }
 
+/** Attaches a check state to its box: "some" shows as the mixed state, which has no attribute. */
+export function mixedBox(state: CheckState) {
+	return (box: HTMLInputElement) => {
+		box.indeterminate = state === 'some';
+	};
+}
+
 /** Selects all the rows unless all are selected already, in which case it clears them. */
 export function toggleRows<T>(
 	index: RowIndex<T>,
