@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { Rights } from '../rights';
-import { prefixLink, sidebarGroups, sidebarType, type SidebarContext, type SidebarGroup } from './sidebar-model';
+import { prefixLink, sidebarGroups, sidebarPaths, sidebarType, type SidebarContext, type SidebarGroup } from './sidebar-model';
 
 const everything: Rights = {
 	directory: ['can_add_people'],
@@ -112,5 +112,13 @@ describe('sidebar type and links', () => {
 		['/profile/me', 'o1', 'p1', '/profile/me']
 	])('%s with %s/%s links to %s', (url, org, proj, expected) => {
 		expect(prefixLink(url, org, proj)).toBe(expected);
+	});
+
+	test('the screens preloaded from a sidebar are its links, each once and without a query', () => {
+		const paths = sidebarPaths(sidebarGroups(project(everything)));
+		expect(paths).toContain('/o1/p1/documents/register');
+		expect(paths).toContain('/o1/p1/mail/inbox');
+		expect(paths.every((path) => path.startsWith('/o1/p1/') && !path.includes('?'))).toBe(true);
+		expect(new Set(paths).size).toBe(paths.length);
 	});
 });

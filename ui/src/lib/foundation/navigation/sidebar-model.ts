@@ -223,3 +223,9 @@ export function sidebarGroups(ctx: SidebarContext): SidebarGroup[] {
 export function sidebarHasSearch(type: SidebarType): boolean {
 	return type === 'organisation' || type === 'project';
 }
+
+/** The screens the sidebar links to, each once, without their query. */
+export function sidebarPaths(groups: readonly SidebarGroup[]): string[] {
+	const urls = groups.flatMap((group) => group.entries.flatMap((entry) => [entry.url, ...(entry.items ?? []).map((item) => item.url)]));
+	return [...new Set(urls.filter((url): url is string => url !== undefined).map((url) => url.split('?')[0]))];
+}
