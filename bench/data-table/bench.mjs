@@ -19,6 +19,7 @@ const PAGE_SCRIPT = readFileSync(new URL('./page-bench.js', import.meta.url), 'u
 const ONLY = process.env.BENCH_ONLY?.split(',');
 const ALL_INTERACTIONS = [
 	['nothing', 'nothing (frame floor)'],
+	['repaint', 'repaint (paint floor)'],
 	// First: the address still holds none of the table's state.
 	['firstRender', 'first render'],
 	['search', 'search keystroke'],
@@ -47,7 +48,8 @@ function report(engine, rows, name, label, r) {
 	console.log(
 		`${engine.padEnd(9)} ${String(rows).padStart(6)} rows  ${label.padEnd(20)} ` +
 			`table ${r.work.toFixed(2).padStart(7)} ms  plain ${r.base.toFixed(2).padStart(6)} ms  ` +
-			`ratio ${ratio}  painted ${r.painted.toFixed(1).padStart(6)} ms  next frame ${r.frame.toFixed(1).padStart(6)} ms`
+			`ratio ${ratio}  painted ${r.painted.toFixed(1).padStart(6)} ms  next frame ${r.frame.toFixed(1).padStart(6)} ms  ` +
+			`(script ${r.script.toFixed(1)}, style+layout ${r.layout.toFixed(1)}, paint ${(r.painted - r.work).toFixed(1)})`
 	);
 }
 

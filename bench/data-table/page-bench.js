@@ -48,7 +48,8 @@
 				setTimeout(() => resolve(performance.now() - frameStart), 0);
 			})
 		);
-		return { work, frame: performance.now() - start, painted: work + rendering };
+		const { act: acted, flush, layout } = window.harness.split;
+		return { work, frame: performance.now() - start, painted: work + rendering, script: acted + flush, layout };
 	}
 
 	function baseline(run) {
@@ -126,6 +127,8 @@
 		out.work.push(t.work);
 		out.frame.push(t.frame);
 		out.painted.push(t.painted);
+		out.script.push(t.script);
+		out.layout.push(t.layout);
 		out.plain.push(plain);
 		if (verify) verify(plain());
 	}
@@ -245,6 +248,22 @@
 				record(out, t, null);
 			}
 		},
+		/**
+		 * The same rows painted again in another text colour: no script of ours and no
+		 * layout, only the engine's style and paint of the page's area. What an engine
+		 * takes for this is the floor for any interaction that shows a new page.
+		 */
+		async repaint(reps, out) {
+			const body = document.querySelector('tbody');
+			for (let i = 0; i < reps; i++) {
+				const t = await time(() => {
+					body.style.color = body.style.color ? '' : 'rgb(1, 2, 3)';
+				});
+				record(out, t, null);
+			}
+			body.style.color = '';
+			await nextFrame();
+		},
 		async filterOn(reps, out) {
 			await toggleValue(out, true, reps);
 		},
@@ -256,13 +275,15 @@
 	window.tableBench = {
 		settle,
 		async run(name, reps) {
-			const out = { work: [], frame: [], painted: [], plain: [] };
+			const out = { work: [], frame: [], painted: [], script: [], layout: [], plain: [] };
 			await interactions[name](reps, out);
 			const base = out.plain.map((plain) => (plain ? baseline(plain) : 0));
 			return {
 				work: median(out.work),
 				frame: median(out.frame),
 				painted: median(out.painted),
+				script: median(out.script),
+				layout: median(out.layout),
 				base: median(base),
 				reps: out.work.length,
 				sink
@@ -270,7 +291,7 @@
 		},
 		/** Twenty interactions of every kind, for the retained-heap figure. */
 		async churn() {
-			const out = { work: [], frame: [], painted: [], plain: [] };
+			const out = { work: [], frame: [], painted: [], script: [], layout: [], plain: [] };
 			await interactions.search(8, out);
 			await interactions.sort(6, out);
 			await interactions.filterOn(3, out);
