@@ -184,7 +184,6 @@ void ShellLink::begin_payload() {
     if (!in.call)
         return;
     if (in.header.kind == frame::PayloadKind::Bytes) {
-        freed_memory_.touch();
         in.array.reset(jsc_value_new_typed_array(in.call->context.get(), JSC_TYPED_ARRAY_UINT8,
                                                  static_cast<gsize>(in.header.size)));
         jsc_context_clear_exception(in.call->context.get());

@@ -3,7 +3,6 @@
 // pages to the shell and settles their promises with the answers. Everything here runs
 // on the web process's main thread, from the page's own calls or from the main loop, so
 // no JavaScript ever runs concurrently with it.
-#include "freed_memory_hold.hpp"
 #include "gobject_ptr.hpp"
 #include "socket_frame.hpp"
 #include "socket_io.hpp"
@@ -80,7 +79,6 @@ class ShellLink {
     std::array<std::uint8_t, frame::kResponseHeaderSize> header_{};
     std::size_t header_got_ = 0;
     std::optional<Incoming> incoming_;
-    FreedMemoryHold freed_memory_;
 };
 
 } // namespace ostrel::ext
