@@ -17,7 +17,7 @@ const ROWS = Number(process.env.PROFILE_ROWS ?? 10_000);
 const REPS = Number(process.env.PROFILE_REPS ?? 10);
 const TOP = Number(process.env.PROFILE_TOP ?? 12);
 const ONLY = process.env.PROFILE_ONLY?.split(',');
-const KINDS = ['firstRender', 'search', 'sort', 'filterOn', 'filterOff'].filter((k) => !ONLY || ONLY.includes(k));
+const KINDS = ['firstRender', 'search', 'sort', 'filterOn', 'filterOff', 'repaint'].filter((k) => !ONLY || ONLY.includes(k));
 const PAGE_SCRIPT = readFileSync(new URL('./page-bench.js', import.meta.url), 'utf8');
 
 // Trace event names by the stage of the frame they belong to; the rest is "other".
