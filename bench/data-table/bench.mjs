@@ -20,6 +20,7 @@ const ONLY = process.env.BENCH_ONLY?.split(',');
 const ALL_INTERACTIONS = [
 	['nothing', 'nothing (frame floor)'],
 	['repaint', 'repaint (paint floor)'],
+	['repaintRow', 'repaint of one row'],
 	// First: the address still holds none of the table's state.
 	['firstRender', 'first render'],
 	['search', 'search keystroke'],

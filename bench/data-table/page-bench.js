@@ -166,6 +166,17 @@
 		await closeMenu();
 	}
 
+	async function recolour(element, reps, out) {
+		for (let i = 0; i < reps; i++) {
+			const t = await time(() => {
+				element.style.color = element.style.color ? '' : 'rgb(1, 2, 3)';
+			});
+			record(out, t, null);
+		}
+		element.style.color = '';
+		await nextFrame();
+	}
+
 	const interactions = {
 		/**
 		 * The rows handed to a table mounted afresh, up to its painted first page. Between
@@ -254,15 +265,11 @@
 		 * takes for this is the floor for any interaction that shows a new page.
 		 */
 		async repaint(reps, out) {
-			const body = document.querySelector('tbody');
-			for (let i = 0; i < reps; i++) {
-				const t = await time(() => {
-					body.style.color = body.style.color ? '' : 'rgb(1, 2, 3)';
-				});
-				record(out, t, null);
-			}
-			body.style.color = '';
-			await nextFrame();
+			await recolour(document.querySelector('tbody'), reps, out);
+		},
+		/** One row of the page repainted the same way: how the paint floor grows with the area. */
+		async repaintRow(reps, out) {
+			await recolour(document.querySelector('tbody tr:nth-child(3)'), reps, out);
 		},
 		async filterOn(reps, out) {
 			await toggleValue(out, true, reps);
