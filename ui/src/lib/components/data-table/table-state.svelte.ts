@@ -11,7 +11,8 @@ import {
 	type AddressStore
 } from './address';
 import { SELECT_COLUMN, filterKind, isDataColumn, isSortable } from './columns';
-import { TYPING_DELAY, afterPaint, debounce, runWhenIdle } from './debounce';
+import { afterPaint, runWhenIdle } from '$lib/foundation/idle';
+import { TYPING_DELAY, debounce } from './debounce';
 import { filterList, filterRows, withFilter, type FilterPass } from './filters';
 import { firstRowsInOrder } from './first-rows';
 import {
