@@ -10,8 +10,16 @@ function pdf(text: string): Buffer {
 }
 
 type Page = import('@playwright/test').Page;
+type Locator = import('@playwright/test').Locator;
 
 /** Uploads one file on the upload screen, gives it a number, saves it and selects it. */
+// A row's menu by keys: a toast of the step before can still lie over the row's last column,
+// and a pointer resting on a toast keeps it on screen.
+async function chooseFromRowMenu(row: Locator, item: string): Promise<void> {
+	await row.getByRole('button', { name: 'Open menu' }).press('Enter');
+	await row.page().getByRole('menuitem', { name: item }).press('Enter');
+}
+
 async function uploadReady(page: Page, name: string, buffer: Buffer, number: string): Promise<void> {
 	const setup = page.getByRole('button', { name: 'Create Defaults' });
 	await expect(page.locator('[data-upload-input]').or(setup)).toHaveCount(1);
@@ -101,8 +109,7 @@ test('a document saved in temporary files can be deleted from there', async ({ p
 
 	await expect(page).toHaveURL(/\/documents\/temp/);
 	const entry = page.getByRole('row').filter({ has: page.getByRole('link', { name: number }) });
-	await entry.getByRole('button', { name: 'Open menu' }).click();
-	await page.getByRole('menuitem', { name: 'Delete' }).click();
+	await chooseFromRowMenu(entry, 'Delete');
 	await expect(page.getByText('Document deleted successfully')).toBeVisible();
 	await expect(page.getByRole('link', { name: number })).toHaveCount(0);
 });
@@ -247,8 +254,7 @@ test('a new revision from the detail screen keeps the number and shows in its re
 	await page.getByRole('button', { name: 'Register (1)' }).click();
 	await page.getByRole('button', { name: 'View Document Register' }).click();
 	const entry = page.getByRole('row').filter({ has: page.getByRole('button', { name: number, exact: true }) });
-	await entry.getByRole('button', { name: 'Open menu' }).click();
-	await page.getByRole('menuitem', { name: 'Properties' }).click();
+	await chooseFromRowMenu(entry, 'Properties');
 	await expect(page.getByRole('heading', { name: new RegExp(number) })).toBeVisible();
 
 	await page.getByRole('navigation', { name: 'Revisions' }).getByRole('button', { name: 'Upload New Revision' }).click();
@@ -274,8 +280,7 @@ test('a new revision from the detail screen keeps the number and shows in its re
 
 	await expect(entry).toHaveCount(1);
 	await expect(entry.getByRole('cell', { name: '2', exact: true })).toBeVisible();
-	await entry.getByRole('button', { name: 'Open menu' }).click();
-	await page.getByRole('menuitem', { name: 'Properties' }).click();
+	await chooseFromRowMenu(entry, 'Properties');
 	const cards = page.getByRole('navigation', { name: 'Revisions' }).locator('[data-revision-card]');
 	await expect(cards).toHaveCount(2);
 
@@ -383,8 +388,7 @@ test('Edit / Supersede from the row menu changes the title and discipline the re
 	await page.getByRole('button', { name: 'View Document Register' }).click();
 
 	const entry = page.getByRole('row').filter({ has: page.getByRole('button', { name: number, exact: true }) });
-	await entry.getByRole('button', { name: 'Open menu' }).click();
-	await page.getByRole('menuitem', { name: 'Edit / Supersede' }).click();
+	await chooseFromRowMenu(entry, 'Edit / Supersede');
 	const dialog = page.getByRole('dialog', { name: 'Edit Document' });
 	await expect(dialog.locator('input[name="documentNumber"]')).toHaveValue(number);
 	await dialog.locator('input[name="title"]').fill('Edited title');
