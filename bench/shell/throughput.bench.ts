@@ -6,7 +6,7 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { desktopFixture, openQuietPage, startDrivenShell } from '../../e2e/desktop/lib';
+import { desktopFixture, openQuietPage, startDrivenShell, type Session } from '../../e2e/desktop/lib';
 
 const SIZE = Number(process.env.OSTREL_BENCH_MB ?? 200) * 1024 * 1024;
 const ROUNDS = Number(process.env.OSTREL_BENCH_RUNS ?? 3);
@@ -40,38 +40,22 @@ test('HTTP facility throughput against curl', async () => {
 	try {
 		// A page where no UI code runs, so the page's time is the reads' alone.
 		await openQuietPage(shell.session);
-		const shellSeconds: number[] = [];
 		const curlSeconds: number[] = [];
+		const reusedSeconds: number[] = [];
+		const reusedReads: number[] = [];
+		const freshSeconds: number[] = [];
 		const webViewSeconds: number[] = [];
-		const shellReads: number[] = [];
 		for (let i = 0; i < ROUNDS; i++) {
 			const t0 = process.hrtime.bigint();
 			// Asynchronous: the server answering curl runs in this very process.
 			await promisify(execFile)('curl', ['-sS', '-o', '/dev/null', `${base}/body`]);
 			curlSeconds.push(Number(process.hrtime.bigint() - t0) / 1e9);
-
-			const r = await shell.session.executeAsyncScript<{ bytes: number; ms: number; reads: number }>(
-				`const [url, done] = arguments;
-				 const b = window.__OSTREL__;
-				 (async () => {
-				   const start = performance.now();
-				   const { rid } = await b.invoke('http.fetch', { method: 'GET', url, headers: [] });
-				   const reply = await b.invoke('http.fetch_send', { rid });
-				   let bytes = 0, reads = 0;
-				   for (;;) {
-				     const chunk = await b.invoke('http.fetch_read_body', { rid: reply.rid });
-				     reads++;
-				     if (chunk[chunk.length - 1] === 1) break;
-				     bytes += chunk.length - 1;
-				   }
-				   done({ bytes, ms: performance.now() - start, reads });
-				 })().catch((e) => done({ bytes: -1, ms: String(e) }));`,
-				[`${base}/body`]
-			);
-			if (r.bytes !== SIZE) throw new Error(`shell read ${r.bytes} bytes`);
-			shellSeconds.push(r.ms / 1000);
-			shellReads.push(r.reads);
+			const r = await readThroughShell(shell.session, `${base}/body`, true);
+			reusedSeconds.push(r.ms / 1000);
+			reusedReads.push(r.reads);
 		}
+		// A new array per read churns through the engine's memory, so these rounds come after.
+		for (let i = 0; i < ROUNDS; i++) freshSeconds.push((await readThroughShell(shell.session, `${base}/body`, false)).ms / 1000);
 		// The web view's own fetch churns through its memory; it runs after every shell round, so
 		// that it cannot slow them.
 		for (let i = 0; i < ROUNDS; i++) {
@@ -95,14 +79,20 @@ test('HTTP facility throughput against curl', async () => {
 		}
 		const best = (xs: number[]) => Math.min(...xs);
 		const mbps = (s: number) => (SIZE / 1048576 / s).toFixed(0);
+		const rounds = (xs: number[]) => xs.map((x) => x.toFixed(3)).join(', ');
+		const ratio = (xs: number[]) => (best(curlSeconds) / best(xs)).toFixed(2);
 		console.log(
-			`HTTP throughput (${SIZE >> 20} MB, best of ${ROUNDS}): shell ${best(shellSeconds).toFixed(3)} s (${mbps(best(shellSeconds))} MiB/s), ` +
-				`${shellReads[shellSeconds.indexOf(best(shellSeconds))]} reads (rounds: ${shellSeconds.map((x) => x.toFixed(3)).join(', ')} s), ` +
-				`curl ${best(curlSeconds).toFixed(3)} s (${mbps(best(curlSeconds))} MiB/s), ratio ${(best(curlSeconds) / best(shellSeconds)).toFixed(2)} of curl (target >= 0.5)`
+			`HTTP throughput (${SIZE >> 20} MB, best of ${ROUNDS}), read into one array the page reuses: shell ${best(reusedSeconds).toFixed(3)} s ` +
+				`(${mbps(best(reusedSeconds))} MiB/s), ${reusedReads[reusedSeconds.indexOf(best(reusedSeconds))]} reads (rounds: ${rounds(reusedSeconds)} s), ` +
+				`curl ${best(curlSeconds).toFixed(3)} s (${mbps(best(curlSeconds))} MiB/s), ratio ${ratio(reusedSeconds)} of curl (target >= 0.5)`
+		);
+		console.log(
+			`HTTP throughput, a new array per read: shell ${best(freshSeconds).toFixed(3)} s (${mbps(best(freshSeconds))} MiB/s) ` +
+				`(rounds: ${rounds(freshSeconds)} s), ratio ${ratio(freshSeconds)} of curl`
 		);
 		console.log(
 			`HTTP throughput reference: the web view's own fetch of the same URL ${best(webViewSeconds).toFixed(3)} s ` +
-				`(${mbps(best(webViewSeconds))} MiB/s), ratio ${(best(curlSeconds) / best(webViewSeconds)).toFixed(2)} of curl`
+				`(${mbps(best(webViewSeconds))} MiB/s), ratio ${ratio(webViewSeconds)} of curl`
 		);
 	} finally {
 		await shell.close();
@@ -110,3 +100,30 @@ test('HTTP facility throughput against curl', async () => {
 		server.close();
 	}
 });
+
+// Reads the body through the facility: each chunk into a new array, or all into one array the
+// page keeps (a chunk plus its flag byte), as a reader does that is done with a chunk before
+// it asks for the next.
+async function readThroughShell(session: Session, url: string, reuse: boolean) {
+	const r = await session.executeAsyncScript<{ bytes: number; ms: number; reads: number }>(
+		`const [url, reuse, done] = arguments;
+		 const b = window.__OSTREL__;
+		 const options = reuse ? { into: new Uint8Array(1024 * 1024 + 1) } : undefined;
+		 (async () => {
+		   const start = performance.now();
+		   const { rid } = await b.invoke('http.fetch', { method: 'GET', url, headers: [] });
+		   const reply = await b.invoke('http.fetch_send', { rid });
+		   let bytes = 0, reads = 0;
+		   for (;;) {
+		     const chunk = await b.invoke('http.fetch_read_body', { rid: reply.rid }, undefined, options);
+		     reads++;
+		     if (chunk[chunk.length - 1] === 1) break;
+		     bytes += chunk.length - 1;
+		   }
+		   done({ bytes, ms: performance.now() - start, reads });
+		 })().catch((e) => done({ bytes: -1, ms: String(e) }));`,
+		[url, reuse]
+	);
+	if (r.bytes !== SIZE) throw new Error(`shell read ${r.bytes} bytes`);
+	return r;
+}

@@ -17,33 +17,36 @@ const pattern = (size: number) => {
 const BODY_SIZE = 24 * 1024 * 1024 + 123;
 const UPLOAD_SIZE = 5 * 1024 * 1024 + 7;
 
-// Reads `url` through the facility and checks every byte against the pattern in the page.
+// Reads `url` through the facility and checks every byte against the pattern in the page;
+// with intoSize, each read offers the same array of that size for the answer.
 const readAndCheckSource = `
-async function readAndCheck(url) {
+async function readAndCheck(url, intoSize) {
   const byteAt = ${patternSource};
   const b = window.__OSTREL__;
+  const options = intoSize ? { into: new Uint8Array(intoSize) } : undefined;
   const { rid } = await b.invoke('http.fetch', { method: 'GET', url, headers: [] });
   const reply = await b.invoke('http.fetch_send', { rid });
-  let size = 0, wrong = -1, reads = 0, typed = true;
+  let size = 0, wrong = -1, reads = 0, typed = true, placed = 0;
   for (;;) {
-    const chunk = await b.invoke('http.fetch_read_body', { rid: reply.rid });
+    const chunk = await b.invoke('http.fetch_read_body', { rid: reply.rid }, undefined, options);
     reads++;
     typed = typed && chunk instanceof Uint8Array;
+    if (options && chunk.buffer === options.into.buffer && chunk.byteOffset === 0) placed++;
     if (chunk[chunk.length - 1] === 1) break;
     for (let j = 0; j < chunk.length - 1; j++) {
       if (wrong < 0 && chunk[j] !== byteAt(size + j)) wrong = size + j;
     }
     size += chunk.length - 1;
   }
-  return { status: reply.status, size, wrong, typed, reads };
+  return { status: reply.status, size, wrong, typed, reads, placed };
 }`;
 
-async function readAndCheck(shell: DrivenShell, url: string) {
-	return shell.session.executeAsyncScript<{ status: number; size: number; wrong: number; typed: boolean; reads: number }>(
+async function readAndCheck(shell: DrivenShell, url: string, intoSize = 0) {
+	return shell.session.executeAsyncScript<{ status: number; size: number; wrong: number; typed: boolean; reads: number; placed: number }>(
 		`${readAndCheckSource}
-		 const [url, done] = arguments;
-		 readAndCheck(url).then(done, (e) => done({ error: String(e.message || e) }));`,
-		[url]
+		 const [url, intoSize, done] = arguments;
+		 readAndCheck(url, intoSize).then(done, (e) => done({ error: String(e.message || e) }));`,
+		[url, intoSize]
 	);
 }
 
@@ -102,6 +105,17 @@ test.describe('bytes between the page and the shell', () => {
 				expect(await shell.session.executeScript('return window.__OSTREL_INTERNALS__.bytesTransport;')).toBe(road.transport);
 				const r = await readAndCheck(shell, `${server.url}/pattern`);
 				expect(r).toMatchObject({ status: 200, size: BODY_SIZE, wrong: -1, typed: true });
+			});
+
+			test('a body read into one array the page reuses arrives intact', async () => {
+				// Only the extension writes answers into the page's array; the other road gives new
+				// arrays, and so does the extension when the array is too small for a chunk.
+				const big = await readAndCheck(shell, `${server.url}/pattern`, 1024 * 1024 + 1);
+				expect(big).toMatchObject({ size: BODY_SIZE, wrong: -1, typed: true });
+				expect(big.placed).toBe(road.transport === 'extension' ? big.reads : 0);
+				const small = await readAndCheck(shell, `${server.url}/pattern`, 1000);
+				expect(small).toMatchObject({ size: BODY_SIZE, wrong: -1, typed: true });
+				expect(small.placed).toBeLessThan(small.reads);
 			});
 
 			test('a request body of several MiB reaches the server intact and comes back', async () => {

@@ -29,9 +29,10 @@ constexpr const char* kBridgeSource = R"JS(
   // Resolves with the result, or with notTaken when the extension cannot reach the shell.
   // No bytes travel as 0, not null: the engine turns each argument of a native function into
   // an object, and for null that costs a thrown and discarded exception, stack trace included.
-  function viaExtension(command, json, bytes) {
+  function viaExtension(command, json, bytes, into) {
     return new Promise((resolve, reject) => {
-      const taken = native(command, json, bytes ?? 0, resolve, (message) => reject(new Error(message)));
+      const taken = native(command, json, bytes ?? 0, resolve, (message) => reject(new Error(message)),
+        into ?? 0);
       if (!taken) resolve(notTaken);
     });
   }
@@ -48,12 +49,15 @@ constexpr const char* kBridgeSource = R"JS(
     return fetch(base + encodeURIComponent(command), init);
   }
 
-  async function invoke(command, args, body) {
+  // `options.into`: a Uint8Array a bytes result may be written into (the result is then a
+  // view at its start), so that a reader reusing one array allocates nothing per call.
+  async function invoke(command, args, body, options) {
     const bytes = body === undefined || body === null ? undefined
       : body instanceof Uint8Array ? body : new Uint8Array(body);
+    const into = options?.into instanceof Uint8Array ? options.into : undefined;
     const json = JSON.stringify(args ?? {});
     if (native && (bytes || bytesResults.has(command))) {
-      const result = await viaExtension(command, json, bytes);
+      const result = await viaExtension(command, json, bytes, into);
       if (result !== notTaken) return result;
     }
     const response = await send(command, json, bytes);

@@ -16,11 +16,12 @@ namespace ostrel {
 
 namespace {
 
-// Large enough that a read's round trip is small against its bytes, small enough that the
-// page's engine fills a fresh chunk while it is still in the processor's cache.
-constexpr std::size_t kChunkCapacity = 256 * 1024;
+// Large enough that a read's round trip between the processes is small against its bytes: at
+// loopback speed, 256 KiB chunks took three times as long per body as 1 MiB ones. Larger
+// chunks gained nothing more.
+constexpr std::size_t kChunkCapacity = 1024 * 1024;
 // How far a body is read ahead of the page, in full chunks.
-constexpr std::size_t kReadAheadChunks = 32;
+constexpr std::size_t kReadAheadChunks = 8;
 // What one waiting read of the network may take in before it is moved into the chunk.
 constexpr std::size_t kStagingSize = 1024 * 1024;
 constexpr unsigned kDefaultMaxRedirections = 20;
@@ -75,10 +76,12 @@ struct HttpFacility::Request {
 // A body is read ahead of the page: while one chunk travels to the page the next ones are
 // already filling, up to kReadAheadChunks full chunks.
 struct HttpFacility::Body {
+    explicit Body(std::shared_ptr<ChunkPool> pool) : filling(std::move(pool)) {}
+
     PageRef page;
     GObjectPtr<GInputStream> stream;
     GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
-    ChunkBuffer filling{kChunkCapacity};
+    ChunkBuffer filling;
     std::deque<BytesPtr> ready; // full chunks, oldest first
     std::unique_ptr<std::uint8_t[]> staging;
     HttpFacility::ReadDone waiting; // the page's read, while nothing is ready
@@ -122,7 +125,9 @@ struct BodyPump {
     static void answer_waiting(HttpFacility* http, std::uint32_t id, HttpFacility::Body& body);
 };
 
-HttpFacility::HttpFacility() = default;
+// The blocks of one body's read-ahead are kept for the next chunks.
+HttpFacility::HttpFacility()
+    : chunk_pool_(std::make_shared<ChunkPool>(kChunkCapacity, kReadAheadChunks + 1)) {}
 
 HttpFacility::~HttpFacility() {
     if (session_)
@@ -294,7 +299,7 @@ void Exchange::succeed(GInputStream* stream) {
     if (status_has_no_body(r.status) || request->options.method == "HEAD") {
         g_input_stream_close(stream, nullptr, nullptr);
     } else {
-        auto body = std::make_shared<HttpFacility::Body>();
+        auto body = std::make_shared<HttpFacility::Body>(http->chunk_pool_);
         body->page = request->page;
         body->stream = ref_object(stream);
         http->bodies_[r.body_id] = std::move(body);

@@ -18,6 +18,8 @@
 
 namespace ostrel {
 
+class ChunkPool;
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct FetchOptions {
@@ -75,6 +77,7 @@ class HttpFacility {
     friend struct BodyPump;
 
     GObjectPtr<SoupSession> session_;
+    std::shared_ptr<ChunkPool> chunk_pool_;
     std::string backend_url_;
     std::string cookie_path_;
     std::uint32_t next_id_ = 1;

@@ -22,7 +22,7 @@ void write(ChunkBuffer& buf, const std::string& s) {
 }
 
 TEST(BodyChunk, DataChunksEndWithFlagZeroAndTheEndIsOneFlagByte) {
-    ChunkBuffer buf(8);
+    ChunkBuffer buf(std::make_shared<ChunkPool>(8, 1));
     write(buf, "abc");
     write(buf, "de");
     EXPECT_EQ(as_string(buf.finish_data()), std::string("abcde\0", 6));
@@ -35,7 +35,7 @@ TEST(BodyChunk, DataChunksEndWithFlagZeroAndTheEndIsOneFlagByte) {
 }
 
 TEST(BodyChunk, BinaryDataKeepsEveryByteIncludingFlagValues) {
-    ChunkBuffer buf(256);
+    ChunkBuffer buf(std::make_shared<ChunkPool>(256, 1));
     std::string all;
     for (int i = 0; i < 256; ++i)
         all += static_cast<char>(i);
@@ -44,6 +44,38 @@ TEST(BodyChunk, BinaryDataKeepsEveryByteIncludingFlagValues) {
     ASSERT_EQ(chunk.size(), 257u);
     EXPECT_EQ(chunk.substr(0, 256), all);
     EXPECT_EQ(chunk.back(), '\0');
+}
+
+TEST(BodyChunk, AChunksMemoryIsReusedOnceThePageHasItAndThePoolKeepsItsLimit) {
+    auto pool = std::make_shared<ChunkPool>(4, 2);
+    ChunkBuffer buf(pool);
+    write(buf, "abcd");
+    GBytes* first = buf.finish_data();
+    const void* first_memory = g_bytes_get_data(first, nullptr);
+    EXPECT_EQ(as_string(first), std::string("abcd\0", 5));
+    EXPECT_EQ(pool->free_blocks(), 1u);
+    // The buffer already holds its next block; the one after that is the first one again.
+    GBytes* second = buf.finish_data();
+    write(buf, "wxyz");
+    GBytes* third = buf.finish_data();
+    EXPECT_EQ(g_bytes_get_data(third, nullptr), first_memory);
+    EXPECT_EQ(as_string(third), std::string("wxyz\0", 5));
+    GBytes* fourth = buf.finish_data();
+    GBytes* fifth = buf.finish_data();
+    EXPECT_EQ(pool->free_blocks(), 0u);
+    for (GBytes* chunk : {second, fourth, fifth})
+        g_bytes_unref(chunk);
+    EXPECT_EQ(pool->free_blocks(), 2u);
+}
+
+TEST(BodyChunk, AChunkOutlivesEveryOtherOwnerOfItsPool) {
+    GBytes* chunk = nullptr;
+    {
+        ChunkBuffer buf(std::make_shared<ChunkPool>(3, 1));
+        write(buf, "xyz");
+        chunk = buf.finish_data();
+    }
+    EXPECT_EQ(as_string(chunk), std::string("xyz\0", 4));
 }
 
 TEST(BodyChunk, StatusesWithoutBody) {

@@ -26,10 +26,16 @@ void free_caller(gpointer data) {
     std::unique_ptr<Caller>(static_cast<Caller*>(data)).reset();
 }
 
-// (command, JSON arguments, bytes or null, resolve, reject): true when the call went to the
-// shell (the promise is settled later), false when the page must take another way.
+bool is_byte_array(JSCValue* value) {
+    return jsc_value_is_typed_array(value) &&
+           jsc_value_typed_array_get_type(value) == JSC_TYPED_ARRAY_UINT8;
+}
+
+// (command, JSON arguments, bytes or 0, resolve, reject, an array to answer into or 0): true
+// when the call went to the shell (the promise is settled later), false when the page must
+// take another way.
 gboolean native_invoke(JSCValue* command, JSCValue* args, JSCValue* body, JSCValue* resolve,
-                       JSCValue* reject, gpointer data) {
+                       JSCValue* reject, JSCValue* into, gpointer data) {
     const auto* caller = static_cast<Caller*>(data);
     JSCContext* context = jsc_value_get_context(resolve);
     if (!jsc_value_is_string(command) || !jsc_value_is_string(args) ||
@@ -39,19 +45,22 @@ gboolean native_invoke(JSCValue* command, JSCValue* args, JSCValue* body, JSCVal
     }
     const std::uint8_t* bytes = nullptr;
     gsize size = 0;
-    if (jsc_value_is_typed_array(body)) {
-        if (jsc_value_typed_array_get_type(body) != JSC_TYPED_ARRAY_UINT8) {
+    for (JSCValue* bytes_argument : {body, into}) {
+        if (jsc_value_is_typed_array(bytes_argument) && !is_byte_array(bytes_argument)) {
             jsc_context_throw(context, "bridge bytes must be a Uint8Array");
             return FALSE;
         }
-        bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(body, &size));
     }
+    if (is_byte_array(body))
+        bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(body, &size));
     std::unique_ptr<char, decltype(&g_free)> name(jsc_value_to_string(command), g_free);
     std::unique_ptr<char, decltype(&g_free)> json(jsc_value_to_string(args), g_free);
     PendingCall call;
     call.context.reset(JSC_CONTEXT(g_object_ref(context)));
     call.resolve.reset(JSC_VALUE(g_object_ref(resolve)));
     call.reject.reset(JSC_VALUE(g_object_ref(reject)));
+    if (is_byte_array(into))
+        call.into.reset(JSC_VALUE(g_object_ref(into)));
     call.page_id = caller->page_id;
     call.document = caller->document;
     // The bytes are copied into the outgoing frame before this returns.
@@ -70,10 +79,10 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
         return;
     GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
     auto caller = std::make_unique<Caller>(Caller{link, page_id, document});
-    GObjectPtr<JSCValue> function(
-        jsc_value_new_function(context.get(), kNativeName, G_CALLBACK(native_invoke),
-                               caller.release(), free_caller, G_TYPE_BOOLEAN, 5, JSC_TYPE_VALUE,
-                               JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+    GObjectPtr<JSCValue> function(jsc_value_new_function(
+        context.get(), kNativeName, G_CALLBACK(native_invoke), caller.release(), free_caller,
+        G_TYPE_BOOLEAN, 6, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE,
+        JSC_TYPE_VALUE, JSC_TYPE_VALUE));
     GObjectPtr<JSCValue> global(jsc_context_get_global_object(context.get()));
     jsc_value_object_define_property_data(global.get(), kNativeName,
                                           JSC_VALUE_PROPERTY_CONFIGURABLE, function.get());

@@ -27,6 +27,21 @@ void call_function(JSCContext* context, JSCValue* function, JSCValue* argument) 
     jsc_context_clear_exception(context);
 }
 
+// Where a bytes answer of `size` bytes lands: a view at the start of the caller's own array
+// when it is large enough, so that a reader which reuses one array allocates nothing per
+// answer; otherwise a new array.
+GObjectPtr<JSCValue> answer_array(const PendingCall& call, std::size_t size) {
+    JSCContext* context = call.context.get();
+    if (call.into && jsc_value_typed_array_get_length(call.into.get()) >= size) {
+        GObjectPtr<JSCValue> buffer(jsc_value_typed_array_get_buffer(call.into.get()));
+        if (buffer)
+            return GObjectPtr<JSCValue>(jsc_value_new_typed_array_with_buffer(
+                buffer.get(), JSC_TYPED_ARRAY_UINT8,
+                jsc_value_typed_array_get_offset(call.into.get()), static_cast<gssize>(size)));
+    }
+    return GObjectPtr<JSCValue>(jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size));
+}
+
 } // namespace
 
 ShellLink::ShellLink(std::string socket_path, std::string secret)
@@ -171,8 +186,8 @@ ssize_t ShellLink::read_header() {
     return n;
 }
 
-// Decides where the payload goes: a waiting call's bytes straight into a new Uint8Array
-// of its page, its text into a string, anything nobody waits for nowhere.
+// Decides where the payload goes: a waiting call's bytes straight into a Uint8Array of its
+// page, its text into a string, anything nobody waits for nowhere.
 void ShellLink::begin_payload() {
     Incoming& in = *incoming_;
     const auto it = pending_.find(in.header.call_id);
@@ -184,8 +199,7 @@ void ShellLink::begin_payload() {
     if (!in.call)
         return;
     if (in.header.kind == frame::PayloadKind::Bytes) {
-        in.array.reset(jsc_value_new_typed_array(in.call->context.get(), JSC_TYPED_ARRAY_UINT8,
-                                                 static_cast<gsize>(in.header.size)));
+        in.array = answer_array(*in.call, static_cast<std::size_t>(in.header.size));
         jsc_context_clear_exception(in.call->context.get());
         if (!in.array || !jsc_value_is_typed_array(in.array.get())) {
             in.array.reset();
@@ -196,20 +210,33 @@ void ShellLink::begin_payload() {
     }
 }
 
+std::uint8_t* ShellLink::Incoming::landing() {
+    if (array) {
+        // Asked afresh each time: the engine may move the memory between reads, and the page
+        // may have detached the array it lent for the answer meanwhile.
+        gsize length = 0;
+        auto* data =
+            static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array.get(), &length));
+        if (data && length == header.size)
+            return data + got;
+        array.reset();
+        header.kind = frame::PayloadKind::Error;
+        return nullptr;
+    }
+    if (call && header.kind != frame::PayloadKind::Bytes && text.size() == header.size)
+        return reinterpret_cast<std::uint8_t*>(text.data()) + got;
+    return nullptr;
+}
+
 ssize_t ShellLink::read_payload() {
     Incoming& in = *incoming_;
     const std::uint64_t missing = in.header.size - in.got;
     std::uint8_t scratch[64 * 1024];
-    std::uint8_t* into = scratch;
-    std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(missing, sizeof scratch));
-    if (in.array) {
-        // Asked afresh each time: the engine may move the memory between calls into it.
-        into = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(in.array.get(), nullptr)) +
-               in.got;
-        room = static_cast<std::size_t>(missing);
-    } else if (in.call && in.header.kind != frame::PayloadKind::Bytes) {
-        into = reinterpret_cast<std::uint8_t*>(in.text.data()) + in.got;
-        room = static_cast<std::size_t>(missing);
+    std::uint8_t* into = in.landing();
+    std::size_t room = static_cast<std::size_t>(missing);
+    if (!into) {
+        into = scratch;
+        room = static_cast<std::size_t>(std::min<std::uint64_t>(missing, sizeof scratch));
     }
     const ssize_t n = receive_some(socket_.fd, into, room);
     if (n <= 0)

@@ -27,6 +27,8 @@ struct PendingCall {
     GObjectPtr<JSCContext> context;
     GObjectPtr<JSCValue> resolve;
     GObjectPtr<JSCValue> reject;
+    // A Uint8Array of the page that a bytes answer may be written into, or null.
+    GObjectPtr<JSCValue> into;
     std::uint64_t page_id = 0;
     std::uint64_t document = 0;
 };
@@ -53,6 +55,9 @@ class ShellLink {
         GObjectPtr<JSCValue> array;      // where bytes for a waiting call land
         std::string text;                // JSON or error text, or bytes nobody waits for
         std::uint64_t got = 0;
+
+        // Where the next payload bytes go, or null when they are dropped.
+        std::uint8_t* landing();
     };
 
     bool connect_once();

@@ -144,7 +144,8 @@ function bodyStream(bodyId: number, signal: AbortSignal | undefined): ReadableSt
 				finished = true;
 				controller.close();
 			} else {
-				controller.enqueue(chunk.slice(0, -1));
+				// A view without the flag byte: the chunk is the page's own, so it needs no copy.
+				controller.enqueue(chunk.subarray(0, -1));
 			}
 		},
 		cancel: cancelBody
