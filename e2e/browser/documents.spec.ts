@@ -12,7 +12,6 @@ function pdf(text: string): Buffer {
 type Page = import('@playwright/test').Page;
 type Locator = import('@playwright/test').Locator;
 
-/** Uploads one file on the upload screen, gives it a number, saves it and selects it. */
 // A row's menu by keys: a toast of the step before can still lie over the row's last column,
 // and a pointer resting on a toast keeps it on screen.
 async function chooseFromRowMenu(row: Locator, item: string): Promise<void> {
@@ -20,6 +19,15 @@ async function chooseFromRowMenu(row: Locator, item: string): Promise<void> {
 	await row.page().getByRole('menuitem', { name: item }).press('Enter');
 }
 
+/** Saves the details form and waits for the row to turn Ready; a failed save shows its toast. */
+async function saveDetails(page: Page, row: Locator): Promise<void> {
+	await page.locator('[data-details-form]').getByRole('button', { name: 'Save Changes' }).click();
+	const failed = page.getByText('Failed to update document');
+	// The save waits on the backend, which shares the machine's two cores with the other suites.
+	await expect(row.locator('[data-upload-status]').or(failed)).toHaveText('Ready', { timeout: 15_000 });
+}
+
+/** Uploads one file on the upload screen, gives it a number, saves it and selects it. */
 async function uploadReady(page: Page, name: string, buffer: Buffer, number: string): Promise<void> {
 	const setup = page.getByRole('button', { name: 'Create Defaults' });
 	await expect(page.locator('[data-upload-input]').or(setup)).toHaveCount(1);
@@ -31,8 +39,7 @@ async function uploadReady(page: Page, name: string, buffer: Buffer, number: str
 	const row = page.locator(`[data-upload-row="${name}"]`);
 	await expect(row.locator('[data-upload-status]')).toHaveAttribute('data-upload-status', 'uploaded');
 	await page.locator('[data-details-form] input[name="documentNumber"]').fill(number);
-	await page.locator('[data-details-form]').getByRole('button', { name: 'Save Changes' }).click();
-	await expect(row.locator('[data-upload-status]')).toHaveText('Ready');
+	await saveDetails(page, row);
 	await row.getByRole('checkbox').check();
 }
 
@@ -59,8 +66,7 @@ test('an uploaded PDF is completed, registered and listed under its discipline',
 	const details = page.locator('[data-details-form]');
 	await details.locator('input[name="documentNumber"]').fill(number);
 	await details.locator('input[name="title"]').fill('Ground floor plan');
-	await details.getByRole('button', { name: 'Save Changes' }).click();
-	await expect(row.locator('[data-upload-status]')).toHaveText('Ready');
+	await saveDetails(page, row);
 
 	const register = page.getByRole('button', { name: /^Register \(/ });
 	await expect(register).toBeDisabled();
@@ -162,8 +168,7 @@ test('the tile view filters by its own Add Filter and groups one column at a tim
 	await details.locator('input[name="documentNumber"]').fill(beam);
 	const structural = await details.getByLabel('Discipline').locator('option', { hasText: 'Structural' }).getAttribute('value');
 	await details.getByLabel('Discipline').selectOption(structural ?? '');
-	await details.getByRole('button', { name: 'Save Changes' }).click();
-	await expect(beamRow.locator('[data-upload-status]')).toHaveText('Ready');
+	await saveDetails(page, beamRow);
 	await beamRow.getByRole('checkbox').check();
 	await page.getByRole('button', { name: 'Register (2)' }).click();
 	await page.getByRole('button', { name: 'View Document Register' }).click();
@@ -271,9 +276,8 @@ test('a new revision from the detail screen keeps the number and shows in its re
 	const details = page.locator('[data-details-form]');
 	await expect(details.locator('input[name="documentNumber"]')).toHaveValue(number);
 	await details.locator('input[name="revision"]').fill('2');
-	await details.getByRole('button', { name: 'Save Changes' }).click();
 	const row = page.locator('[data-upload-row="level-1-b.pdf"]');
-	await expect(row.locator('[data-upload-status]')).toHaveText('Ready');
+	await saveDetails(page, row);
 	await row.getByRole('checkbox').check();
 	await page.getByRole('button', { name: 'Register (1)' }).click();
 	await page.getByRole('button', { name: 'View Document Register' }).click();
