@@ -116,6 +116,25 @@ test.describe('bytes between the page and the shell', () => {
 				const small = await readAndCheck(shell, `${server.url}/pattern`, 1000);
 				expect(small).toMatchObject({ size: BODY_SIZE, wrong: -1, typed: true });
 				expect(small.placed).toBeLessThan(small.reads);
+				// An array the page detaches after offering it is left alone: the answer comes new.
+				const detached = await shell.session.executeAsyncScript<{ placed: boolean; intact: boolean } | { error: string }>(
+					`const [url, done] = arguments;
+					 const byteAt = ${patternSource};
+					 const b = window.__OSTREL__;
+					 (async () => {
+					   const { rid } = await b.invoke('http.fetch', { method: 'GET', url, headers: [] });
+					   const reply = await b.invoke('http.fetch_send', { rid });
+					   const into = new Uint8Array(1024 * 1024 + 1);
+					   const read = b.invoke('http.fetch_read_body', { rid: reply.rid }, undefined, { into });
+					   structuredClone(into.buffer, { transfer: [into.buffer] });
+					   const chunk = await read;
+					   await b.invoke('http.fetch_cancel_body', { rid: reply.rid });
+					   const data = chunk.subarray(0, -1);
+					   return { placed: chunk.buffer === into.buffer, intact: data.length > 0 && data.every((v, i) => v === byteAt(i)) };
+					 })().then(done, (e) => done({ error: String(e.message || e) }));`,
+					[`${server.url}/pattern`]
+				);
+				expect(detached).toEqual({ placed: false, intact: true });
 			});
 
 			test('a request body of several MiB reaches the server intact and comes back', async () => {
