@@ -21,6 +21,7 @@ const ALL_INTERACTIONS = [
 	['nothing', 'nothing (frame floor)'],
 	['repaint', 'repaint (paint floor)'],
 	['repaintRow', 'repaint of one row'],
+	['rewrite', 'new page floor'],
 	// First: the address still holds none of the table's state.
 	['firstRender', 'first render'],
 	['search', 'search keystroke'],

@@ -267,6 +267,31 @@
 		async repaint(reps, out) {
 			await recolour(document.querySelector('tbody'), reps, out);
 		},
+		/**
+		 * Another page's text written straight into the page's cells (each record row takes
+		 * the text of a row further down), with no script of ours and no row or cell added:
+		 * the least any table takes in that engine to show a new page of the same shape.
+		 */
+		async rewrite(reps, out) {
+			const rowsOfText = [...document.querySelectorAll('tbody tr:not([data-group-row])')].map((tr) =>
+				[...tr.querySelectorAll('td:not([data-select-cell])')].map(
+					(td) => [...td.childNodes].find((n) => n.nodeType === Node.TEXT_NODE && n.data.trim()) ?? null
+				)
+			);
+			const original = rowsOfText.map((cells) => cells.map((n) => n?.data));
+			const show = (shift) =>
+				rowsOfText.forEach((cells, r) =>
+					cells.forEach((n, c) => {
+						if (n) n.data = original[(r + shift) % original.length][c] ?? n.data;
+					})
+				);
+			for (let i = 0; i < reps; i++) {
+				const t = await time(() => show(1 + (i % (original.length - 1))));
+				record(out, t, null);
+			}
+			show(0);
+			await nextFrame();
+		},
 		/** One row of the page repainted the same way: how the paint floor grows with the area. */
 		async repaintRow(reps, out) {
 			await recolour(document.querySelector('tbody tr:nth-child(3)'), reps, out);
