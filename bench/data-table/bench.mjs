@@ -51,7 +51,10 @@ function report(engine, rows, name, label, r) {
 		`${engine.padEnd(9)} ${String(rows).padStart(6)} rows  ${label.padEnd(20)} ` +
 			`table ${r.work.toFixed(2).padStart(7)} ms  plain ${r.base.toFixed(2).padStart(6)} ms  ` +
 			`ratio ${ratio}  painted ${r.painted.toFixed(1).padStart(6)} ms  next frame ${r.frame.toFixed(1).padStart(6)} ms  ` +
-			`(script ${r.script.toFixed(1)}, style+layout ${r.layout.toFixed(1)}, paint ${(r.painted - r.work).toFixed(1)})`
+			`(script ${r.script.toFixed(1)}, style+layout ${r.layout.toFixed(1)}, paint ${(r.painted - r.work).toFixed(1)})` +
+			(r.model === undefined || !(r.base > 0)
+				? ''
+				: `  row model ${r.model.toFixed(2)} ms: ${(r.model / r.base).toFixed(2)}x plain`)
 	);
 }
 

@@ -310,7 +310,10 @@
 			const out = { work: [], frame: [], painted: [], script: [], layout: [], plain: [] };
 			await interactions[name](reps, out);
 			const base = out.plain.map((plain) => (plain ? baseline(plain) : 0));
+			// The same steps on the table's row model alone, without the page (older test pages lack it).
+			const modelSteps = window.harness.rowModel?.()[name];
 			return {
+				model: modelSteps ? median(modelSteps(reps)) : undefined,
 				work: median(out.work),
 				frame: median(out.frame),
 				painted: median(out.painted),
