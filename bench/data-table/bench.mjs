@@ -52,7 +52,8 @@ function report(engine, rows, name, label, r) {
 			`table ${r.work.toFixed(2).padStart(7)} ms  plain ${r.base.toFixed(2).padStart(6)} ms  ` +
 			`ratio ${ratio}  painted ${r.painted.toFixed(1).padStart(6)} ms  next frame ${r.frame.toFixed(1).padStart(6)} ms  ` +
 			`(script ${r.script.toFixed(1)}, style+layout ${r.layout.toFixed(1)}, paint ${(r.painted - r.work).toFixed(1)})` +
-			(r.model === undefined || !(r.base > 0)
+			// WebDriver hands a member left undefined back as null.
+			(r.model == null || !(r.base > 0)
 				? ''
 				: `  row model ${r.model.toFixed(2)} ms: ${(r.model / r.base).toFixed(2)}x plain`)
 	);
