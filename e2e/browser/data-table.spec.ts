@@ -168,6 +168,24 @@ test('keyboard alone can filter by a value, and the toolbar fits at 800 × 600',
 	expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(800);
 });
 
+// Shared class lists are extended per control; a size or padding set twice is settled by the
+// style sheet's order, which once squeezed the pager's icons to a few pixels' width.
+test('icon buttons show their icons whole, and header filter boxes are compact', async ({ page }) => {
+	await page.goto(base + REGISTER);
+	await page.getByRole('button', { name: 'Add Filter' }).click();
+	await page.getByRole('list', { name: 'Filterable columns' }).getByRole('button', { name: 'Status', exact: true }).click();
+	const icons = ['Back to columns', 'Previous page', 'Next page', 'Go to first page', 'Go to last page'];
+	for (const name of icons) {
+		const size = await page
+			.getByRole('button', { name, exact: true })
+			.locator('svg')
+			.evaluate((svg) => [svg.getBoundingClientRect().width, svg.getBoundingClientRect().height]);
+		expect(size, name).toEqual([16, 16]);
+	}
+	const filterBox = (await page.getByRole('searchbox', { name: 'Filter Document Number' }).boundingBox())!;
+	expect(filterBox.height).toBe(28);
+});
+
 test('PDF export holds the visible columns of the filtered rows', async ({ page }) => {
 	await page.goto(`${base}${REGISTER}?search=plan%2000001`);
 	await expect(footer(page)).toHaveText('0 of 10 row(s) selected.');

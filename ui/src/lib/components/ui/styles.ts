@@ -13,11 +13,17 @@ export const buttonBase =
 
 export const buttonSizes = { md: 'h-9 px-4', sm: 'h-8 px-3 text-xs', icon: 'h-8 w-8' } as const;
 
-export const inputClass =
-	'h-9 w-full rounded-md border border-neutral-200 bg-white px-3 text-sm placeholder:text-neutral-400 focus-visible:ring-2 focus-visible:ring-neutral-400 focus-visible:outline-none disabled:opacity-50 read-only:bg-neutral-50 aria-invalid:border-red-500 dark:border-neutral-800 dark:bg-neutral-950 dark:read-only:bg-neutral-900';
+/** A text box of its own width; `inputClass` fills its container. */
+export const inputBoxClass =
+	'h-9 rounded-md border border-neutral-200 bg-white px-3 text-sm placeholder:text-neutral-400 focus-visible:ring-2 focus-visible:ring-neutral-400 focus-visible:outline-none disabled:opacity-50 read-only:bg-neutral-50 aria-invalid:border-red-500 dark:border-neutral-800 dark:bg-neutral-950 dark:read-only:bg-neutral-900';
 
-export const menuContentClass =
-	'z-50 min-w-48 rounded-md border border-neutral-200 bg-white p-1 text-sm text-neutral-900 shadow-md dark:border-neutral-800 dark:bg-neutral-950 dark:text-neutral-50';
+export const inputClass = `${inputBoxClass} w-full`;
+
+/** A popup's surface with no padding, for content that runs to its edges. */
+export const menuSurfaceClass =
+	'z-50 min-w-48 rounded-md border border-neutral-200 bg-white text-sm text-neutral-900 shadow-md dark:border-neutral-800 dark:bg-neutral-950 dark:text-neutral-50';
+
+export const menuContentClass = `${menuSurfaceClass} p-1`;
 
 export const menuItemClass =
 	'flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 outline-none select-none data-disabled:pointer-events-none data-disabled:opacity-50 data-highlighted:bg-neutral-100 dark:data-highlighted:bg-neutral-800';
