@@ -34,6 +34,22 @@ export function rowModel<T extends { id: string }>(
 		return performance.now() - start;
 	}
 
+	/** Times the status filter going from `from` to `to`, starting from `from` each time. */
+	function toggleStatusFilter(
+		reps: number,
+		from: (() => FilterValue) | undefined,
+		to: (() => FilterValue) | undefined
+	): number[] {
+		const times: number[] = [];
+		for (let i = 0; i < reps; i++) {
+			table.setFilter('status', from?.());
+			void table.page.entries;
+			times.push(time(() => table.setFilter('status', to?.())));
+		}
+		table.setFilter('status', undefined);
+		return times;
+	}
+
 	return {
 		search: (reps) => {
 			const times: number[] = [];
@@ -51,24 +67,7 @@ export function rowModel<T extends { id: string }>(
 			table.toggleSort('documentNumber');
 			return times;
 		},
-		filterOn: (reps) => {
-			const times: number[] = [];
-			for (let i = 0; i < reps; i++) {
-				table.setFilter('status', undefined);
-				void table.page.entries;
-				times.push(time(() => table.setFilter('status', approved())));
-			}
-			table.setFilter('status', undefined);
-			return times;
-		},
-		filterOff: (reps) => {
-			const times: number[] = [];
-			for (let i = 0; i < reps; i++) {
-				table.setFilter('status', approved());
-				void table.page.entries;
-				times.push(time(() => table.setFilter('status', undefined)));
-			}
-			return times;
-		}
+		filterOn: (reps) => toggleStatusFilter(reps, undefined, approved),
+		filterOff: (reps) => toggleStatusFilter(reps, approved, undefined)
 	};
 }
