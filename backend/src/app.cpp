@@ -62,7 +62,7 @@ App::App(Config settings) : config(std::move(settings)) {
 App::~App() = default;
 
 void add_all_routes(http::Router& router, App& app) {
-    router.add("GET", "/api/health", [](http::Request&) { return ok(); });
+    router.add("GET", "/api/health", anyone(), [](http::Request&) { return ok(); });
     accounts::add_routes(router, app);
     organisations::add_routes(router, app);
     files::add_routes(router, app);

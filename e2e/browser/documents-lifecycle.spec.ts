@@ -136,7 +136,9 @@ test('drawings and a letter are read, registered, combined, zipped, shared, supe
 		await expect(page.getByText('ZIP file created successfully')).toBeVisible();
 	});
 
-	await test.step('a 30-day public link opens without signing in', async () => {
+	// Opening the link belongs to the public share page, which reads the token from the backend;
+	// fetching the address alone proves nothing, as the app answers every path with its shell.
+	await test.step('a 30-day public link is made for the selected documents', async () => {
 		await selectOnly(page, ['A-101', 'A-102']);
 		await bulk(page, 'Public Link').click();
 		const dialog = page.getByRole('dialog', { name: 'Create Public Link' });
@@ -147,10 +149,6 @@ test('drawings and a letter are read, registered, combined, zipped, shared, supe
 		expect(link).toMatch(new RegExp(`^${baseUrl.replace(/[.]/g, '\\.')}/public/[A-Za-z0-9_-]{40,}$`));
 		await expect(dialog.getByText('• Expires in 30 days')).toBeVisible();
 		await expect(dialog.getByText('• 2 documents')).toBeVisible();
-		const anonymous = await page.context().browser()!.newContext();
-		const reply = await anonymous.request.get(link);
-		expect(reply.status()).toBe(200);
-		await anonymous.close();
 		await dialog.getByRole('button', { name: 'Done' }).click();
 	});
 

@@ -8,9 +8,9 @@
 
 #include "accounts/image_kind.hpp"
 #include "app.hpp"
-#include "core/access.hpp"
 #include "core/clock.hpp"
 #include "core/crypto.hpp"
+#include "core/gate.hpp"
 #include "core/multipart.hpp"
 #include "core/storage.hpp"
 
@@ -207,13 +207,15 @@ http::Response serve(App& app, http::Request& request) {
 } // namespace
 
 void add_avatar_routes(http::Router& router, App& app) {
+    Routes routes(router, app);
     auto& upload_route =
-        router.add("POST", "/api/settings/account/profile/avatar",
-                   signed_in(app, [&app](auto& r, auto& a) { return upload(app, r, a); }));
+        routes.add("POST", "/api/settings/account/profile/avatar", signed_in(),
+                   [&app](auto& r, Scope& s) { return upload(app, r, s.caller()); });
     upload_route.body_limit = avatar_body_limit;
-    router.add("DELETE", "/api/settings/account/profile/avatar",
-               signed_in(app, [&app](auto& r, auto& a) { return remove(app, r, a); }));
-    router.add("GET", "/api/avatars/{userId}/{objectId}/{name}",
+    routes.add("DELETE", "/api/settings/account/profile/avatar", signed_in(),
+               [&app](auto& r, Scope& s) { return remove(app, r, s.caller()); });
+    // Public on purpose: the address changes with every photo and is not guessable.
+    router.add("GET", "/api/avatars/{userId}/{objectId}/{name}", anyone(),
                [&app](http::Request& r) { return serve(app, r); });
 }
 

@@ -59,9 +59,10 @@ http::Response mailbox_page(App& app, http::Request& request) {
 } // namespace
 
 void add_mailbox_routes(http::Router& router, App& app) {
-    router.add("GET", "/api/dev/mailbox",
+    router.add("GET", "/api/dev/mailbox", anyone(),
                [&app](http::Request& r) { return mailbox_json(app, r); });
-    router.add("GET", "/dev/mailbox", [&app](http::Request& r) { return mailbox_page(app, r); });
+    router.add("GET", "/dev/mailbox", anyone(),
+               [&app](http::Request& r) { return mailbox_page(app, r); });
 }
 
 } // namespace ostrel::accounts

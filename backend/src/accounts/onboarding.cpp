@@ -1,7 +1,7 @@
 // Onboarding and the small settings calls the sign-in flow makes.
 #include "accounts/flow.hpp"
 #include "app.hpp"
-#include "core/access.hpp"
+#include "core/gate.hpp"
 
 namespace ostrel::accounts {
 
@@ -89,14 +89,15 @@ http::Response save_timezone(App& app, http::Request& request, Access& access) {
 } // namespace
 
 void add_onboarding_routes(http::Router& router, App& app) {
-    router.add("GET", "/api/onboarding/layout",
-               signed_in(app, [&app](auto& r, auto& a) { return onboarding_layout(app, r, a); }));
-    router.add("POST", "/api/onboarding/profile",
-               signed_in(app, [&app](auto& r, auto& a) { return save_profile(app, r, a); }));
-    router.add("GET", "/api/user/applications",
-               signed_in(app, [&app](auto& r, auto& a) { return applications(app, r, a); }));
-    router.add("POST", "/api/settings/timezone",
-               signed_in(app, [&app](auto& r, auto& a) { return save_timezone(app, r, a); }));
+    Routes routes(router, app);
+    auto with = [&app](auto handler) {
+        return [&app, handler](http::Request& r, Scope& s) { return handler(app, r, s.caller()); };
+    };
+    // An unverified account may read where to go next and set its time zone, nothing more.
+    routes.add("GET", "/api/onboarding/layout", unverified(), with(onboarding_layout));
+    routes.add("POST", "/api/onboarding/profile", signed_in(), with(save_profile));
+    routes.add("GET", "/api/user/applications", signed_in(), with(applications));
+    routes.add("POST", "/api/settings/timezone", unverified(), with(save_timezone));
 }
 
 } // namespace ostrel::accounts

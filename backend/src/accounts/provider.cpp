@@ -6,9 +6,9 @@
 #include "accounts/flow.hpp"
 #include "accounts/passwords.hpp"
 #include "app.hpp"
-#include "core/access.hpp"
 #include "core/clock.hpp"
 #include "core/crypto.hpp"
+#include "core/gate.hpp"
 #include "core/html.hpp"
 
 namespace ostrel::accounts {
@@ -172,18 +172,19 @@ void add_provider_routes(http::Router& router, App& app) {
     // Literal paths: other /auth/… addresses are pages of the UI.
     for (std::string provider : {"google", "microsoft"}) {
         auto with_provider = [provider](http::Request& r) { r.params["provider"] = provider; };
-        router.add("GET", "/auth/" + provider, [&app, with_provider](http::Request& r) {
+        router.add("GET", "/auth/" + provider, anyone(), [&app, with_provider](http::Request& r) {
             with_provider(r);
             return provider_page(app, r);
         });
-        router.add("POST", "/auth/" + provider + "/callback",
+        router.add("POST", "/auth/" + provider + "/callback", anyone(),
                    [&app, with_provider](http::Request& r) {
                        with_provider(r);
                        return provider_callback(app, r);
                    });
     }
-    router.add(
-        "GET", "/api/auth/oauth-info", signed_in(app, [&app](http::Request&, Access& access) {
+    Routes(router, app)
+        .add("GET", "/api/auth/oauth-info", signed_in(), [&app](http::Request&, Scope& scope) {
+            Access& access = scope.caller();
             json::object out;
             for (const auto& row : app.database->query(
                      "SELECT provider, email, name FROM oauth_identities WHERE user_id = $1",
@@ -191,7 +192,7 @@ void add_provider_routes(http::Router& router, App& app) {
                 out[row.text(0)] = json::object{{"email", row.text(1)}, {"name", row.text(2)}};
             }
             return ok(std::move(out));
-        }));
+        });
 }
 
 } // namespace ostrel::accounts

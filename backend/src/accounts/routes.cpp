@@ -256,15 +256,15 @@ void add_routes(http::Router& router, App& app) {
     auto bind = [&app](http::Response (*handler)(App&, http::Request&)) {
         return [&app, handler](http::Request& request) { return handler(app, request); };
     };
-    router.add("POST", "/api/auth/signup", bind(signup));
-    router.add("POST", "/api/auth/login", bind(login));
-    router.add("POST", "/api/auth/signout", bind(signout));
-    router.add("GET", "/auth/signout", bind(signout_page));
-    router.add("POST", "/api/auth/send-otp", bind(send_otp));
-    router.add("POST", "/api/auth/verify-email", bind(verify_email));
-    router.add("POST", "/api/auth/reset-password", bind(reset_password));
-    router.add("POST", "/api/auth/reset-password/confirm", bind(confirm_reset));
-    router.add("POST", "/api/auth/exchange-token", bind(exchange_token));
+    router.add("POST", "/api/auth/signup", anyone(), bind(signup));
+    router.add("POST", "/api/auth/login", anyone(), bind(login));
+    router.add("POST", "/api/auth/signout", anyone(), bind(signout));
+    router.add("GET", "/auth/signout", anyone(), bind(signout_page));
+    router.add("POST", "/api/auth/send-otp", anyone(), bind(send_otp));
+    router.add("POST", "/api/auth/verify-email", anyone(), bind(verify_email));
+    router.add("POST", "/api/auth/reset-password", anyone(), bind(reset_password));
+    router.add("POST", "/api/auth/reset-password/confirm", anyone(), bind(confirm_reset));
+    router.add("POST", "/api/auth/exchange-token", anyone(), bind(exchange_token));
     add_onboarding_routes(router, app);
     add_avatar_routes(router, app);
     add_provider_routes(router, app);

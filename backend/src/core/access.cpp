@@ -106,15 +106,31 @@ bool Access::may_use_category(const ProjectAccess& project, std::string_view cat
     return rights::has_category(project_rights(project.project_id), category);
 }
 
-http::Handler signed_in(App& app, AccessHandler handler) {
-    return [&app, handler = std::move(handler)](http::Request& request) -> http::Response {
-        auto user = session_user(*app.database, request);
-        if (!user) {
-            return fail(401, "Not signed in");
-        }
-        Access access(*app.database, std::move(*user));
-        return handler(request, access);
-    };
+namespace {
+
+bool holds(const json::object& rights, std::string_view category,
+           const std::vector<std::string_view>& keys) {
+    if (category.empty()) {
+        return true;
+    }
+    if (keys.empty()) {
+        return rights::has_category(rights, category);
+    }
+    return std::any_of(keys.begin(), keys.end(), [&](std::string_view key) {
+        return rights::has_permission(rights, category, key);
+    });
+}
+
+} // namespace
+
+bool Access::holds_in_project(std::string_view project_id, std::string_view category,
+                              const std::vector<std::string_view>& keys) {
+    return holds(project_rights(project_id), category, keys);
+}
+
+bool Access::holds_in_organisation(std::string_view organisation_id, std::string_view category,
+                                   const std::vector<std::string_view>& keys) {
+    return holds(organisation_rights(organisation_id), category, keys);
 }
 
 } // namespace ostrel

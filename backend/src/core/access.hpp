@@ -53,6 +53,12 @@ class Access {
     const json::object& organisation_rights(std::string_view organisation_id);
     bool may(const ProjectAccess& project, std::string_view category, std::string_view key);
     bool may_use_category(const ProjectAccess& project, std::string_view category);
+    // Any right in `category` when `keys` is empty, else one of `keys`; an empty category
+    // asks for nothing.
+    bool holds_in_project(std::string_view project_id, std::string_view category,
+                          const std::vector<std::string_view>& keys);
+    bool holds_in_organisation(std::string_view organisation_id, std::string_view category,
+                               const std::vector<std::string_view>& keys);
 
   private:
     db::Database& database_;
@@ -61,10 +67,5 @@ class Access {
     std::map<std::string, json::object, std::less<>> project_rights_;
     std::map<std::string, json::object, std::less<>> organisation_rights_;
 };
-
-using AccessHandler = std::function<http::Response(http::Request&, Access&)>;
-
-// Wraps a handler that needs a signed-in user: without a valid session it answers 401.
-http::Handler signed_in(App& app, AccessHandler handler);
 
 } // namespace ostrel

@@ -54,6 +54,12 @@ void Connection::for_each_row(std::string_view sql, const Params& params,
     }
 }
 
+void lock_row(Connection& tx, std::string_view table, std::string_view id) {
+    if (tx.dialect() == Dialect::postgres) {
+        tx.query("SELECT 1 FROM " + std::string(table) + " WHERE id = $1 FOR UPDATE", {id});
+    }
+}
+
 std::int64_t Connection::scalar(std::string_view sql, const Params& params) {
     auto row = first(sql, params);
     return row ? row->integer(0) : 0;

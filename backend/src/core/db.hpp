@@ -157,4 +157,10 @@ class Database {
 
 bool is_postgres_url(std::string_view location);
 
+// Serialises check-then-write sequences on one row (a project's register order, an
+// organisation's allowance) until the transaction ends. SQLite transactions already hold the
+// write lock from their start (BEGIN IMMEDIATE); PostgreSQL locks the row. `table` is always a
+// name from the code, never from a request.
+void lock_row(Connection& tx, std::string_view table, std::string_view id);
+
 } // namespace ostrel::db

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+namespace ostrel {
+struct Scope;
+}
+
 namespace ostrel::http {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -31,9 +35,10 @@ struct Request {
     bool body_placed = false;         // body_file belongs to the route, not to the server's spool
     std::shared_ptr<void> body_claim; // held by a placed body until the request is done
     std::string remote_address;
-    bool secure = false; // arrived over TLS
-    Params params;       // path template parameters, decoded
-    std::string route;   // the matched path template, for logs
+    bool secure = false;          // arrived over TLS
+    Params params;                // path template parameters, decoded
+    std::string route;            // the matched path template, for logs
+    std::shared_ptr<Scope> scope; // what the route's declaration resolved to, once resolved
 
     std::optional<std::string_view> header(std::string_view name) const;
     std::optional<std::string_view> cookie(std::string_view name) const;
@@ -53,9 +58,10 @@ struct Response {
 
 using Handler = std::function<Response(Request&)>;
 
-// A hook run on the headers alone, before the body is read: it may refuse the request early
-// (a bad signature on a 100 MiB part should not cost 100 MiB of reading).
-using Precheck = std::function<std::optional<Response>(const Request&)>;
+// A hook run on the headers alone, before the body is read, on a worker thread: it may refuse
+// the request early (a bad signature on a 100 MiB part should not cost 100 MiB of reading),
+// and it may keep what it resolved in the request for the handler.
+using Precheck = std::function<std::optional<Response>(Request&)>;
 
 enum class BodyMode { memory, spool };
 

@@ -18,6 +18,36 @@ bool is_known_key_kind(std::string_view kind) {
     return false;
 }
 
+std::optional<KindRights> kind_rights(std::string_view kind, bool in_project) {
+    if (in_project) {
+        if (kind == "documents") {
+            return KindRights{"documents", {"can_upload_documents"}};
+        }
+        if (kind == "contracts") {
+            return KindRights{"contracts",
+                              {"can_create_contracts", "can_edit_contracts",
+                               "can_submit_progress_claims", "can_manage_variations"}};
+        }
+        if (kind == "procurement") {
+            return KindRights{"procurement", {"can_create_procurement", "can_edit_procurement"}};
+        }
+        if (kind == "mail-attachments") {
+            return KindRights{"mail", {"can_send_mail"}};
+        }
+        if (kind == "photos") {
+            return KindRights{"quality_safety", {"can_upload_photos"}};
+        }
+        return std::nullopt;
+    }
+    if (kind == "library" || kind == "documents") {
+        return KindRights{"documents", {"can_manage_organisation_documents"}};
+    }
+    if (kind == "tenders") {
+        return KindRights{"tenders", {"can_respond_to_tenders"}};
+    }
+    return std::nullopt;
+}
+
 std::string_view key_kind(std::string_view key) {
     return key.substr(0, key.find('/'));
 }

@@ -1,5 +1,7 @@
 #include "core/router.hpp"
 
+#include "core/json.hpp"
+
 namespace ostrel::http {
 
 std::vector<std::string_view> split_path(std::string_view path) {
@@ -19,7 +21,20 @@ std::vector<std::string_view> split_path(std::string_view path) {
 }
 
 Route& Router::add(std::string method, std::string pattern, Handler handler) {
+    return add(std::move(method), std::move(pattern), Need{}, std::move(handler));
+}
+
+Route& Router::add(std::string method, std::string pattern, Need need, Handler handler) {
+    if (!need.declared()) {
+        handler = [](Request&) { return fail(403, "This call declares no access rule"); };
+    }
     Route& route = routes_.emplace_back();
+    if (!need.declared()) {
+        route.precheck = [](Request&) -> std::optional<Response> {
+            return fail(403, "This call declares no access rule");
+        };
+    }
+    route.need = std::move(need);
     for (auto segment : split_path(pattern)) {
         route.segments.emplace_back(segment);
     }

@@ -24,13 +24,14 @@ std::string dispatch(const Router& router, std::string_view method, std::string_
 
 TEST(Router, PicksTheMostLiteralTemplateAndDecodesParameters) {
     Router router;
-    router.add("GET", "/api/project/{organisationId}/{projectId}/layout", named("project"));
-    router.add("GET", "/api/project/{organisationId}/{projectId}/procurement",
+    router.add("GET", "/api/project/{organisationId}/{projectId}/layout", anyone(),
+               named("project"));
+    router.add("GET", "/api/project/{organisationId}/{projectId}/procurement", anyone(),
                named("procurement"));
-    router.add("GET", "/api/{anything}", named("catch"));
-    router.add("GET", "/api/search", named("search"));
-    router.add("GET", "/api/files/storage/{key*}", named("file"));
-    router.add("POST", "/api/search", named("post-search"));
+    router.add("GET", "/api/{anything}", anyone(), named("catch"));
+    router.add("GET", "/api/search", anyone(), named("search"));
+    router.add("GET", "/api/files/storage/{key*}", anyone(), named("file"));
+    router.add("POST", "/api/search", anyone(), named("post-search"));
 
     struct Case {
         std::string method, path, expected;
@@ -59,6 +60,21 @@ TEST(Router, PicksTheMostLiteralTemplateAndDecodesParameters) {
     EXPECT_EQ(params["key"], "documents/x.pdf");
     EXPECT_TRUE(router.knows_path("/api/search"));
     EXPECT_FALSE(router.knows_path("/nowhere/at/all"));
+}
+
+TEST(Router, ARouteWithoutADeclarationRefusesEveryCall) {
+    Router router;
+    router.add("GET", "/api/open", named("open"));
+    router.add("POST", "/api/open", named("open"));
+    router.add("GET", "/api/declared", anyone(), named("declared"));
+    Request request;
+    for (const auto& route : router.routes()) {
+        bool declared = route.pattern == "/api/declared";
+        EXPECT_EQ(route.need.declared(), declared) << route.pattern;
+        EXPECT_EQ(route.handler(request).status, declared ? 200 : 403) << route.method;
+        // Refused on the headers too, before any body is read.
+        EXPECT_EQ(route.precheck ? route.precheck(request)->status : 0, declared ? 0 : 403);
+    }
 }
 
 TEST(Router, QueryParsingDecodesPlusAndPercent) {

@@ -166,6 +166,22 @@ Response run_handler(ServerState& state, const Handler& handler, Request& reques
     return json_error(500, "Internal server error");
 }
 
+// Prechecks may read the database, which must not stall the I/O threads.
+asio::awaitable<std::optional<Response>>
+dispatch_precheck(ServerState& state, const Precheck& precheck, Request& request) {
+    co_return co_await asio::co_spawn(
+        state.workers,
+        [&]() -> asio::awaitable<std::optional<Response>> {
+            try {
+                co_return precheck(request);
+            } catch (const std::exception& e) {
+                state.error(std::string("precheck failed on ") + request.route + ": " + e.what());
+            }
+            co_return json_error(500, "Internal server error");
+        },
+        asio::use_awaitable);
+}
+
 asio::awaitable<Response> dispatch(ServerState& state, const Handler& handler, Request& request) {
     co_return co_await asio::co_spawn(
         state.workers,
@@ -381,7 +397,7 @@ asio::awaitable<void> serve_requests(ServerState& state, Stream& stream, std::st
             request.route = "(none)";
             response = known ? json_error(405, "Method not allowed") : json_error(404, "Not found");
         } else if (route && route->precheck) {
-            response = route->precheck(request);
+            response = co_await dispatch_precheck(state, route->precheck, request);
         }
         if (!response && !body_consumed) {
             bool spool = route && route->body_mode == BodyMode::spool;

@@ -101,10 +101,17 @@ TEST_F(DocumentAccessApi, AnotherProjectsOptionsAndFilesCannotBeUsed) {
                         json::object{{"documentId", file}, {"organisationId", ids.harbour}})
                   .status,
               404);
-    // The same file twice is a conflict.
+    // The same file twice: a retry by its uploader is answered like the first request, while
+    // anyone else finds the entry taken.
     auto again = admin->post("/api/documents/register/create",
                              json::object{{"documentId", id}, {"organisationId", ids.harbour}});
-    EXPECT_EQ(again.status, 409);
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(again.json()["data"].at("registerId"), json::value(id));
+    EXPECT_EQ(guest
+                  .post("/api/documents/register/create",
+                        json::object{{"documentId", id}, {"organisationId", ids.harbour}})
+                  .status,
+              409);
 }
 
 } // namespace

@@ -47,23 +47,38 @@ void fill_defaults(db::Connection& connection, Revision& r, const ProjectAccess&
     r.title = r.file_name;
     r.created_by = user_id;
     r.author_organisation_id = project.member_organisation_id;
+    r.uploader_organisation_id = project.member_organisation_id;
     r.author_organisation_user_id = member_organisation_user(connection, project);
 }
 
-http::Response create(App& app, http::Request& request, Access& access,
+json::object created_reply(const Revision& r) {
+    return {
+        {"type", "success"},
+        {"message", "Document created successfully"},
+        {"data", json::object{{"registerId", r.id},
+                              {"documentId", r.id},
+                              {"organisationUserId", nullable(r.author_organisation_user_id)}}}};
+}
+
+http::Response create(App& app, http::Request&, Scope& scope,
                       const std::shared_ptr<Thumbnails>& thumbnails) {
-    auto fields = read_fields(request);
+    const auto& fields = scope.fields;
+    Access& access = scope.caller();
     auto connection = app.database->lease();
     auto file = uploaded_file(*connection, field_text(fields, "documentId"));
     auto organisation_id = field_text(fields, "organisationId");
-    if (!file || (!organisation_id.empty() && organisation_id != file->organisation_id)) {
+    const ProjectAccess* found = file ? scope.project_of(file->project_id) : nullptr;
+    if (!found || (!organisation_id.empty() && organisation_id != file->organisation_id)) {
         return refuse(404, "Document not found");
     }
-    auto found = find_project(access, file->organisation_id, file->project_id, Need::upload);
-    if (auto* refusal = std::get_if<http::Response>(&found)) {
-        return std::move(*refusal);
+    const auto& project = *found;
+    // A retried request finds its own entry made: it is answered as the first one was.
+    if (auto made = load_revision(*connection, file->id)) {
+        if (made->created_by != access.user().id) {
+            return refuse(409, "This file already has a register entry");
+        }
+        return ok(created_reply(*made));
     }
-    const auto& project = std::get<ProjectAccess>(found);
     if (key_kind(file->storage_key) != "documents") {
         return refuse(400, "Only document uploads can be registered");
     }
@@ -86,21 +101,21 @@ http::Response create(App& app, http::Request& request, Access& access,
             }
         });
     } catch (const db::UniqueViolation&) {
-        return refuse(409, "This file already has a register entry");
+        // A concurrent retry made it first.
+        auto made = load_revision(*connection, file->id);
+        if (!made || made->created_by != access.user().id) {
+            return refuse(409, "This file already has a register entry");
+        }
+        return ok(created_reply(*made));
     }
     thumbnails->request(file->id);
-    return ok({{"type", "success"},
-               {"message", "Document created successfully"},
-               {"data", json::object{
-                            {"registerId", file->id},
-                            {"documentId", file->id},
-                            {"organisationUserId", nullable(file->author_organisation_user_id)}}}});
+    return ok(created_reply(*file));
 }
 
 // Checks and writes one change inside its own transaction; the refusal, if any.
-std::optional<http::Response> change_one(App& app, Access& access, std::string_view id,
-                                         MetadataChange change, Need need = Need::edit) {
-    auto found = find_revision(app, access, id, need);
+std::optional<http::Response> change_one(App& app, Scope& scope, std::string_view id,
+                                         MetadataChange change) {
+    auto found = find_revision(app, scope, id, Act::edit);
     if (auto* refusal = std::get_if<http::Response>(&found)) {
         return std::move(*refusal);
     }
@@ -114,10 +129,10 @@ std::optional<http::Response> change_one(App& app, Access& access, std::string_v
     });
 }
 
-http::Response edit(App& app, http::Request& request, Access& access) {
-    auto fields = read_fields(request);
+http::Response edit(App& app, http::Request&, Scope& scope) {
+    const auto& fields = scope.fields;
     auto id = field_text(fields, "id");
-    if (auto refusal = change_one(app, access, id, read_change(fields, Blank::clears))) {
+    if (auto refusal = change_one(app, scope, id, read_change(fields, Blank::clears))) {
         return std::move(*refusal);
     }
     auto revision = load_revision(*app.database->lease(), id);
@@ -126,25 +141,20 @@ http::Response edit(App& app, http::Request& request, Access& access) {
                {"data", form_data(*revision)}});
 }
 
-http::Response update_fields(App& app, http::Request& request, Access& access) {
-    auto fields = read_fields(request);
+http::Response update_fields(App& app, http::Request& request, Scope& scope) {
+    const auto& fields = scope.fields;
     MetadataChange change;
     change.type_id = optional_text(fields, "typeId");
     change.status_id = optional_text(fields, "statusId");
     change.discipline_id = optional_text(fields, "disciplineId");
-    if (auto refusal = change_one(app, access, request.param("id"), change)) {
+    if (auto refusal = change_one(app, scope, request.param("id"), change)) {
         return std::move(*refusal);
     }
     return ok({{"type", "success"}, {"message", "Document updated successfully"}});
 }
 
 // The grid sends a list of rows; each is saved on its own, so one bad row fails alone.
-json::array grid_rows(const http::Request& request) {
-    boost::system::error_code ec;
-    auto parsed = json::parse(request.body, ec);
-    if (ec) {
-        return {};
-    }
+json::array grid_rows(const json::value& parsed) {
     if (parsed.is_array()) {
         return parsed.as_array();
     }
@@ -159,8 +169,27 @@ json::array grid_rows(const http::Request& request) {
     return {};
 }
 
-http::Response grid_save(App& app, http::Request& request, Access& access) {
-    auto rows = grid_rows(request);
+ostrel::Need grid_need() {
+    auto need = revision_need(Act::edit, Field{});
+    need.read_ids = [](const json::value& body) {
+        std::vector<std::string> ids;
+        for (const auto& row : grid_rows(body)) {
+            const auto* fields = row.if_object();
+            auto id = fields ? field_text(*fields, "id") : std::string();
+            if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) {
+                ids.push_back(std::move(id));
+            }
+        }
+        return ids;
+    };
+    need.any_record = true;
+    return need;
+}
+
+http::Response grid_save(App& app, http::Request& request, Scope& scope) {
+    boost::system::error_code ec;
+    auto parsed = json::parse(request.body, ec);
+    auto rows = ec ? json::array() : grid_rows(parsed);
     if (rows.empty()) {
         return refuse(400, "No documents to save");
     }
@@ -170,7 +199,7 @@ http::Response grid_save(App& app, http::Request& request, Access& access) {
     for (const auto& row : rows) {
         const auto* fields = row.if_object();
         auto id = fields ? field_text(*fields, "id") : std::string();
-        auto refusal = fields ? change_one(app, access, id, read_change(*fields, Blank::keeps))
+        auto refusal = fields ? change_one(app, scope, id, read_change(*fields, Blank::keeps))
                               : std::optional<http::Response>(refuse(400, "Malformed row"));
         if (refusal) {
             first_refusal = first_refusal ? first_refusal : refusal->status;
@@ -206,13 +235,13 @@ http::Response grid_save(App& app, http::Request& request, Access& access) {
                {"details", std::move(details)}});
 }
 
-http::Response bulk_update(App& app, http::Request& request, Access& access) {
-    auto fields = read_fields(request);
-    auto ids = id_list(fields);
+http::Response bulk_update(App& app, http::Request&, Scope& scope) {
+    const auto& fields = scope.fields;
+    const auto& ids = scope.ids;
     if (ids.empty()) {
         return refuse(400, "Please select at least one document");
     }
-    auto found = find_revisions(app, access, ids, Need::edit);
+    auto found = find_revisions(app, scope, Act::edit);
     if (auto* refusal = std::get_if<http::Response>(&found)) {
         return std::move(*refusal);
     }
@@ -242,14 +271,31 @@ http::Response bulk_update(App& app, http::Request& request, Access& access) {
 } // namespace
 
 void add_edit_routes(http::Router& router, App& app, std::shared_ptr<Thumbnails> thumbnails) {
-    router.add("POST", "/api/documents/register/create",
-               with(app, [thumbnails](App& a, http::Request& r, Access& x) {
-                   return create(a, r, x, thumbnails);
-               }));
-    router.add("POST", "/api/documents/register", with(app, edit));
-    router.add("POST", "/api/documents/register-gridview", with(app, grid_save));
-    router.add("POST", "/api/documents/bulk-update", with(app, bulk_update));
-    router.add("PATCH", "/api/documents/{id}/update-fields", with(app, update_fields));
+    Routes routes(router, app);
+    auto file_at =
+        at_records(body("documentId"), [](db::Connection& c, const std::vector<std::string>& ids) {
+            std::vector<Location> out;
+            if (auto row = c.first("SELECT organisation_id, project_id FROM files WHERE id = $1 "
+                                   "AND project_id <> ''",
+                                   {ids.front()})) {
+                out.push_back({row->text(0), row->text(1), ""});
+            }
+            return out;
+        });
+    routes.add(
+        "POST", "/api/documents/register/create",
+        file_at.right("documents", {"can_upload_documents"}).missing_as("Document not found"),
+        with(app, [thumbnails](App& a, http::Request& r, Scope& s) {
+            return create(a, r, s, thumbnails);
+        }));
+    routes.add("POST", "/api/documents/register", revision_need(Act::edit, body("id")),
+               with(app, edit));
+    // Rows of several projects may be saved at once; each is checked against its own.
+    routes.add("POST", "/api/documents/register-gridview", grid_need(), with(app, grid_save));
+    routes.add("POST", "/api/documents/bulk-update", revision_need(Act::edit, body("documentIds")),
+               with(app, bulk_update));
+    routes.add("PATCH", "/api/documents/{id}/update-fields", revision_need(Act::edit, path("id")),
+               with(app, update_fields));
 }
 
 } // namespace ostrel::documents

@@ -17,8 +17,8 @@ files::FileRecord file_of(const Revision& r) {
             r.file_name, r.content_type,    r.size};
 }
 
-http::Response send(App& app, http::Request& request, Access& access, bool preview) {
-    auto found = find_revision(app, access, request.param("id"), Need::read);
+http::Response send(App& app, http::Request& request, Scope& scope, bool preview) {
+    auto found = find_revision(app, scope, request.param("id"), Act::read);
     if (auto* refusal = std::get_if<http::Response>(&found)) {
         return std::move(*refusal);
     }
@@ -31,8 +31,8 @@ http::Response send(App& app, http::Request& request, Access& access, bool previ
     return files::send_file(app, file_of(std::get<Found>(found).revision), request);
 }
 
-http::Response page_count(App& app, http::Request& request, Access& access) {
-    auto found = find_revision(app, access, request.param("id"), Need::read);
+http::Response page_count(App& app, http::Request& request, Scope& scope) {
+    auto found = find_revision(app, scope, request.param("id"), Act::read);
     if (auto* refusal = std::get_if<http::Response>(&found)) {
         return std::move(*refusal);
     }
@@ -52,8 +52,8 @@ http::Response page_count(App& app, http::Request& request, Access& access) {
     return ok({{"data", json::object{{"pageCount", *count}, {"isPDF", true}}}});
 }
 
-http::Response thumbnail(App& app, http::Request& request, Access& access, Thumbnails& thumbnails) {
-    auto found = find_revision_in_route(app, access, request, "id", Need::read);
+http::Response thumbnail(App& app, http::Request& request, Scope& scope, Thumbnails& thumbnails) {
+    auto found = find_revision_in_route(app, scope, request, "id", Act::read);
     if (auto* refusal = std::get_if<http::Response>(&found)) {
         return std::move(*refusal);
     }
@@ -77,12 +77,11 @@ struct Sources {
 };
 using SourcesResult = std::variant<Sources, http::Response>;
 
-SourcesResult listed_sources(App& app, http::Request& request, Access& access) {
-    auto ids = id_list(read_fields(request));
-    if (ids.empty()) {
+SourcesResult listed_sources(App& app, Scope& scope) {
+    if (scope.ids.empty()) {
         return refuse(400, "Please select at least one document");
     }
-    auto found = find_revisions(app, access, ids, Need::read);
+    auto found = find_revisions(app, scope, Act::read);
     if (auto* refusal = std::get_if<http::Response>(&found)) {
         return std::move(*refusal);
     }
@@ -109,8 +108,8 @@ http::Response produced(const std::filesystem::path& path, std::string_view type
     return response;
 }
 
-http::Response download_zip(App& app, http::Request& request, Access& access) {
-    auto listed = listed_sources(app, request, access);
+http::Response download_zip(App& app, http::Request&, Scope& scope) {
+    auto listed = listed_sources(app, scope);
     if (auto* refusal = std::get_if<http::Response>(&listed)) {
         return std::move(*refusal);
     }
@@ -131,8 +130,8 @@ http::Response download_zip(App& app, http::Request& request, Access& access) {
     return produced(output, "application/zip", "documents.zip");
 }
 
-http::Response combine_pdfs(App& app, http::Request& request, Access& access) {
-    auto listed = listed_sources(app, request, access);
+http::Response combine_pdfs(App& app, http::Request&, Scope& scope) {
+    auto listed = listed_sources(app, scope);
     if (auto* refusal = std::get_if<http::Response>(&listed)) {
         return std::move(*refusal);
     }
@@ -153,17 +152,20 @@ http::Response combine_pdfs(App& app, http::Request& request, Access& access) {
 } // namespace
 
 void add_file_routes(http::Router& router, App& app, std::shared_ptr<Thumbnails> thumbnails) {
-    router.add("GET", "/api/documents/{id}/download",
-               with(app, [](App& a, http::Request& r, Access& x) { return send(a, r, x, false); }));
-    router.add("GET", "/api/documents/{id}/preview",
-               with(app, [](App& a, http::Request& r, Access& x) { return send(a, r, x, true); }));
-    router.add("GET", "/api/documents/{id}/pagecount", with(app, page_count));
-    router.add("GET", "/api/{organisationId}/{projectId}/documents/{id}/thumbnail",
-               with(app, [thumbnails](App& a, http::Request& r, Access& x) {
-                   return thumbnail(a, r, x, *thumbnails);
+    Routes routes(router, app);
+    const auto one = revision_need(Act::read, path("id"));
+    const auto listed = revision_need(Act::read, body("documentIds"));
+    routes.add("GET", "/api/documents/{id}/download", one,
+               with(app, [](App& a, http::Request& r, Scope& s) { return send(a, r, s, false); }));
+    routes.add("GET", "/api/documents/{id}/preview", one,
+               with(app, [](App& a, http::Request& r, Scope& s) { return send(a, r, s, true); }));
+    routes.add("GET", "/api/documents/{id}/pagecount", one, with(app, page_count));
+    routes.add("GET", "/api/{organisationId}/{projectId}/documents/{id}/thumbnail", one,
+               with(app, [thumbnails](App& a, http::Request& r, Scope& s) {
+                   return thumbnail(a, r, s, *thumbnails);
                }));
-    router.add("POST", "/api/documents/downloadzip", with(app, download_zip));
-    router.add("POST", "/api/documents/combinepdfs", with(app, combine_pdfs));
+    routes.add("POST", "/api/documents/downloadzip", listed, with(app, download_zip));
+    routes.add("POST", "/api/documents/combinepdfs", listed, with(app, combine_pdfs));
 }
 
 } // namespace ostrel::documents

@@ -1,9 +1,10 @@
-// What the route files of this module share: the signed-in wrapper and their entry points.
+// What the route files of this module share: the handler wrapper and their entry points.
 #pragma once
 
 #include "app.hpp"
-#include "core/access.hpp"
+#include "core/gate.hpp"
 #include "core/router.hpp"
+#include "files/records.hpp"
 
 #include <memory>
 
@@ -11,13 +12,21 @@ namespace ostrel::documents {
 
 class Thumbnails;
 
-using DocumentHandler = std::function<http::Response(App&, http::Request&, Access&)>;
+using DocumentHandler = std::function<http::Response(App&, http::Request&, Scope&)>;
 
-inline http::Handler with(App& app, DocumentHandler handler) {
-    return signed_in(app, [&app, handler = std::move(handler)](http::Request& r, Access& a) {
-        return handler(app, r, a);
-    });
+inline ScopedHandler with(App& app, DocumentHandler handler) {
+    return [&app, handler = std::move(handler)](http::Request& r, Scope& s) {
+        return handler(app, r, s);
+    };
 }
+
+// Asked before a storage delete: the bytes of a revision go only the way the register allows.
+std::optional<files::Refusal> storage_delete_guard(db::Connection& tx, Access& access,
+                                                   const files::FileRecord& record);
+
+// Asked before stored bytes are sent: a revision's bytes follow the revision's visibility.
+bool storage_read_guard(db::Connection& connection, Access& access,
+                        const files::FileRecord& record);
 
 void add_page_routes(http::Router& router, App& app);
 void add_edit_routes(http::Router& router, App& app, std::shared_ptr<Thumbnails> thumbnails);

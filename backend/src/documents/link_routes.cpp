@@ -17,28 +17,26 @@ std::optional<int> link_days(const json::object& fields) {
     return std::nullopt;
 }
 
-http::Response create_link(App& app, http::Request& request, Access& access) {
-    auto fields = read_fields(request);
+http::Response create_link(App& app, http::Request&, Scope& scope) {
+    const auto& fields = scope.fields;
     auto days = link_days(fields);
     if (!days) {
         return refuse(400, "Links expire after 7 or 30 days");
     }
-    auto ids = id_list(fields);
+    const auto& ids = scope.ids;
     if (ids.empty()) {
         return refuse(400, "Please select at least one document");
     }
-    auto project_found = find_project(access, field_text(fields, "organisationId"),
-                                      field_text(fields, "projectId"), Need::share);
-    if (auto* refusal = std::get_if<http::Response>(&project_found)) {
-        return std::move(*refusal);
+    const auto* project = scope.project_of(field_text(fields, "projectId"));
+    if (!project || project->organisation_id != field_text(fields, "organisationId")) {
+        return refuse(404, "Project not found");
     }
-    const auto& project = std::get<ProjectAccess>(project_found);
-    auto found = find_revisions(app, access, ids, Need::read);
+    auto found = find_revisions(app, scope, Act::share);
     if (auto* refusal = std::get_if<http::Response>(&found)) {
         return std::move(*refusal);
     }
     for (const auto& item : std::get<std::vector<Found>>(found)) {
-        if (item.revision.project_id != project.project_id) {
+        if (item.revision.project_id != project->project_id) {
             return refuse(404, "Document not found");
         }
     }
@@ -48,8 +46,8 @@ http::Response create_link(App& app, http::Request& request, Access& access) {
         auto hash = crypto::hash_token(token);
         tx.query("INSERT INTO document_public_links (token_hash, organisation_id, project_id, "
                  "created_by, expires_at, created_at) VALUES ($1, $2, $3, $4, $5, $6)",
-                 {hash, project.organisation_id, project.project_id, access.user().id, expires_at,
-                  now_iso()});
+                 {hash, project->organisation_id, project->project_id, scope.caller().user().id,
+                  expires_at, now_iso()});
         for (std::size_t i = 0; i < ids.size(); ++i) {
             tx.query("INSERT INTO document_public_link_items (token_hash, document_id, position) "
                      "VALUES ($1, $2, $3)",
@@ -64,7 +62,9 @@ http::Response create_link(App& app, http::Request& request, Access& access) {
 } // namespace
 
 void add_link_routes(http::Router& router, App& app) {
-    router.add("POST", "/api/documents/public-link", with(app, create_link));
+    Routes(router, app)
+        .add("POST", "/api/documents/public-link", revision_need(Act::share, body("documentIds")),
+             with(app, create_link));
 }
 
 } // namespace ostrel::documents

@@ -125,6 +125,11 @@ std::optional<std::string> option_named(db::Connection& connection, std::string_
 std::vector<OptionEntry> create_defaults(db::Connection& tx, std::string_view organisation_id,
                                          std::string_view project_id, OptionKind kind) {
     std::vector<OptionEntry> created;
+    if (project_id.empty()) {
+        db::lock_row(tx, "organisations", organisation_id);
+    } else {
+        db::lock_row(tx, "projects", project_id);
+    }
     int position = 0;
     for (const auto& entry : defaults_of(kind)) {
         ++position;

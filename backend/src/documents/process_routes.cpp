@@ -1,6 +1,7 @@
 // The document-reading service: reads a PDF's title block and keeps what it read.
 #include "core/storage.hpp"
 #include "documents/handlers.hpp"
+#include "documents/metadata.hpp"
 #include "documents/options.hpp"
 #include "documents/pdf.hpp"
 #include "documents/scope.hpp"
@@ -52,8 +53,8 @@ void put(json::object& out, std::string_view key, const std::optional<std::strin
     }
 }
 
-http::Response process(App& app, http::Request& request, Access& access) {
-    auto found = find_revision(app, access, request.param("id"), Need::upload);
+http::Response process(App& app, http::Request& request, Scope& scope) {
+    auto found = find_revision(app, scope, request.param("id"), Act::upload);
     if (auto* refusal = std::get_if<http::Response>(&found)) {
         return std::move(*refusal);
     }
@@ -83,7 +84,22 @@ http::Response process(App& app, http::Request& request, Access& access) {
     change.revision_date = reading.revision_date;
     change.type_id = id_named(types, reading.type);
     change.discipline_id = id_named(disciplines, reading.discipline);
-    app.database->transaction([&](db::Connection& tx) { apply_change(tx, revision.id, change); });
+    // What was read passes the same checks as a change typed in.
+    auto refusal =
+        app.database->transaction([&](db::Connection& tx) -> std::optional<http::Response> {
+            auto current = load_revision(tx, revision.id);
+            if (!current || current->state == "registered") {
+                return refuse(409, "The document was registered meanwhile");
+            }
+            if (auto refused = check_change(tx, *current, change)) {
+                return refused;
+            }
+            apply_change(tx, revision.id, change);
+            return std::nullopt;
+        });
+    if (refusal) {
+        return std::move(*refusal);
+    }
 
     json::object data;
     put(data, "documentNumber", reading.document_number);
@@ -101,7 +117,10 @@ http::Response process(App& app, http::Request& request, Access& access) {
 } // namespace
 
 void add_process_routes(http::Router& router, App& app) {
-    router.add("POST", "/api/documents/{id}/process", with(app, process));
+    // Only the uploader, on their own rows not yet registered (see scope.cpp).
+    Routes(router, app)
+        .add("POST", "/api/documents/{id}/process", revision_need(Act::upload, path("id")),
+             with(app, process));
 }
 
 } // namespace ostrel::documents

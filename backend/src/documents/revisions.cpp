@@ -11,7 +11,7 @@ constexpr const char* revision_columns =
     "id, organisation_id, project_id, storage_key, file_name, content_type, size, "
     "document_number, title, revision, revision_date, type_id, status_id, discipline_id, notes, "
     "state, obsolete, created_by, author_organisation_user_id, author_organisation_id, "
-    "page_count, thumbnail_state, created_at, modified_at";
+    "page_count, thumbnail_state, created_at, modified_at, uploader_organisation_id";
 
 Revision read_revision(const db::Row& row) {
     Revision r;
@@ -41,6 +41,7 @@ Revision read_revision(const db::Row& row) {
     r.thumbnail_state = row.text(21);
     r.created_at = row.text(22);
     r.modified_at = row.text(23);
+    r.uploader_organisation_id = row.text(24);
     return r;
 }
 
@@ -70,13 +71,30 @@ void insert_revision(db::Connection& tx, const Revision& r) {
     tx.query("INSERT INTO document_revisions (id, organisation_id, project_id, storage_key, "
              "file_name, content_type, size, document_number, title, revision, revision_date, "
              "type_id, status_id, discipline_id, notes, state, created_by, "
-             "author_organisation_user_id, author_organisation_id, created_at, modified_at) "
+             "author_organisation_user_id, author_organisation_id, created_at, modified_at, "
+             "uploader_organisation_id) "
              "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
-             "'provisional', $16, $17, $18, $19, $19)",
-             {r.id, r.organisation_id, r.project_id, r.storage_key, r.file_name, r.content_type,
-              r.size, r.document_number, r.title, r.revision, r.revision_date, r.type_id,
-              r.status_id, r.discipline_id, r.notes, r.created_by, r.author_organisation_user_id,
-              r.author_organisation_id, now_iso()});
+             "'provisional', $16, $17, $18, $19, $19, $20)",
+             {r.id,
+              r.organisation_id,
+              r.project_id,
+              r.storage_key,
+              r.file_name,
+              r.content_type,
+              r.size,
+              r.document_number,
+              r.title,
+              r.revision,
+              r.revision_date,
+              r.type_id,
+              r.status_id,
+              r.discipline_id,
+              r.notes,
+              r.created_by,
+              r.author_organisation_user_id,
+              r.author_organisation_id,
+              now_iso(),
+              r.uploader_organisation_id});
 }
 
 bool MetadataChange::empty() const {
@@ -115,6 +133,7 @@ void register_revision(db::Connection& tx, const Revision& revision) {
     if (revision.state == "registered") {
         return;
     }
+    db::lock_row(tx, "projects", revision.project_id);
     auto next = tx.scalar("SELECT COALESCE(MAX(register_sequence), 0) + 1 FROM "
                           "document_revisions WHERE project_id = $1",
                           {revision.project_id});
@@ -141,8 +160,12 @@ bool has_mail(db::Connection& connection, std::string_view id) {
         .has_value();
 }
 
-void delete_revision(db::Connection& tx, std::string_view id) {
-    tx.query("DELETE FROM document_revisions WHERE id = $1", {id});
+void delete_revision(db::Connection& tx, const Revision& revision) {
+    tx.query("DELETE FROM document_revisions WHERE id = $1", {revision.id});
+    tx.query("INSERT INTO deleted_document_revisions (id, organisation_id, project_id, created_by, "
+             "state, deleted_at) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (id) DO NOTHING",
+             {revision.id, revision.organisation_id, revision.project_id, revision.created_by,
+              revision.state, now_iso()});
 }
 
 void remember_page_count(db::Connection& connection, std::string_view id, std::int64_t count) {

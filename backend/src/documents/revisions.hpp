@@ -31,6 +31,7 @@ struct Revision {
     std::string created_by;
     std::optional<std::string> author_organisation_user_id;
     std::optional<std::string> author_organisation_id;
+    std::string uploader_organisation_id; // who may see it before it is sent (see README)
     std::optional<std::int64_t> page_count;
     std::string thumbnail_state;
     std::string created_at;
@@ -67,7 +68,8 @@ void register_revision(db::Connection& tx, const Revision& revision);
 void park_revision(db::Connection& tx, const Revision& revision);
 void mark_obsolete(db::Connection& tx, std::string_view id);
 bool has_mail(db::Connection& connection, std::string_view id);
-void delete_revision(db::Connection& tx, std::string_view id);
+// Removes the revision and remembers where it was (a second delete then succeeds).
+void delete_revision(db::Connection& tx, const Revision& revision);
 void remember_page_count(db::Connection& connection, std::string_view id, std::int64_t count);
 
 } // namespace ostrel::documents

@@ -12,75 +12,125 @@ http::Response not_found() {
     return refuse(404, "Document not found");
 }
 
+http::Response forbidden() {
+    return refuse(403, "You do not have permission to do this");
+}
+
+// The project-level rights each act needs. Editing and removing also let an uploader through:
+// the rules on single revisions then keep them to their own unregistered rows.
+std::vector<std::string> keys_for(Act act) {
+    switch (act) {
+    case Act::read:
+        return {};
+    case Act::upload:
+        return {"can_upload_documents"};
+    case Act::edit:
+        return {"can_edit_documents", "can_upload_documents"};
+    case Act::share:
+        return {"can_share_documents"};
+    case Act::remove:
+        return {"can_delete_documents", "can_upload_documents"};
+    }
+    return {"(none)"};
+}
+
+bool own_unregistered(Access& access, const Revision& revision) {
+    return revision.created_by == access.user().id && revision.state != "registered";
+}
+
+std::optional<http::Response> check_act(Access& access, const ProjectAccess& project,
+                                        const Revision& revision, Act act) {
+    switch (act) {
+    case Act::read:
+    case Act::share:
+        return std::nullopt;
+    case Act::upload:
+        // Writing what was read from a file (the title block) is the uploader's step.
+        return own_unregistered(access, revision) ? std::nullopt : std::optional(forbidden());
+    case Act::edit:
+        return access.may(project, category, "can_edit_documents") ||
+                       own_unregistered(access, revision)
+                   ? std::nullopt
+                   : std::optional(forbidden());
+    case Act::remove:
+        return access.may(project, category, "can_delete_documents") ||
+                       own_unregistered(access, revision)
+                   ? std::nullopt
+                   : std::optional(forbidden());
+    }
+    return forbidden();
+}
+
 } // namespace
 
-bool allowed(Access& access, const ProjectAccess& project, Need need) {
-    switch (need) {
-    case Need::read:
-        return access.may_use_category(project, category);
-    case Need::upload:
-        return access.may(project, category, "can_upload_documents");
-    case Need::edit:
-        // Whoever uploads must be able to complete the metadata of what they uploaded.
-        return access.may(project, category, "can_edit_documents") ||
-               access.may(project, category, "can_upload_documents");
-    case Need::share:
-        return access.may(project, category, "can_share_documents");
-    case Need::remove:
-        return access.may(project, category, "can_delete_documents");
-    }
-    return false;
+bool permits(Access& access, const ProjectAccess& project, const Revision& revision, Act act) {
+    return !check_act(access, project, revision, act);
+}
+
+ostrel::Need project_need(Act act, Field organisation, Field project) {
+    return in_project(std::move(organisation), std::move(project))
+        .right(std::string(category), keys_for(act));
+}
+
+ostrel::Need project_need(Act act) {
+    return project_need(act, path("organisationId"), path("projectId"));
+}
+
+ostrel::Need revision_need(Act act, Field ids) {
+    return at_records(std::move(ids), locate_revisions)
+        .right(std::string(category), keys_for(act))
+        .missing_as("Document not found");
+}
+
+bool visible(const Revision& revision, const ProjectAccess& viewer, bool sent) {
+    return revision.uploader_organisation_id == viewer.member_organisation_id ||
+           (revision.state == "registered" && sent);
 }
 
 http::Response refuse(int status, std::string_view text) {
     return json_reply(status, json::object{{"success", false}, {"error", text}, {"message", text}});
 }
 
-ProjectResult find_project(Access& access, std::string_view organisation_id,
-                           std::string_view project_id, Need need) {
-    auto project = access.project(organisation_id, project_id);
-    if (!project) {
-        return refuse(404, "Project not found");
+std::vector<Location> locate_revisions(db::Connection& connection,
+                                       const std::vector<std::string>& ids) {
+    std::vector<Location> out;
+    for (const auto& id : ids) {
+        auto row = connection.first(
+            "SELECT organisation_id, project_id FROM document_revisions WHERE id = $1", {id});
+        if (!row) {
+            // A revision deleted before is still placed, so deleting it again can succeed.
+            row = connection.first(
+                "SELECT organisation_id, project_id FROM deleted_document_revisions WHERE id = $1",
+                {id});
+        }
+        if (row) {
+            out.push_back({row->text(0), row->text(1), ""});
+        }
     }
-    if (!allowed(access, *project, need)) {
-        return refuse(403, "You do not have permission to do this");
-    }
-    return *project;
+    return out;
 }
 
-ProjectResult find_project_by_id(App& app, Access& access, std::string_view project_id, Need need) {
-    auto row =
-        app.database->first("SELECT organisation_id FROM projects WHERE id = $1", {project_id});
-    if (!row) {
-        return refuse(404, "Project not found");
+FoundResult find_revision(App& app, Scope& scope, std::string_view id, Act act) {
+    std::optional<Revision> revision;
+    bool sent = false;
+    {
+        auto connection = app.database->lease();
+        revision = load_revision(*connection, id);
+        sent = revision && has_mail(*connection, id);
     }
-    return find_project(access, row->text(0), project_id, need);
-}
-
-FoundResult find_revision(App& app, Access& access, std::string_view id, Need need) {
-    auto revision = load_revision(*app.database->lease(), id);
-    if (!revision) {
+    const ProjectAccess* project = revision ? scope.project_of(revision->project_id) : nullptr;
+    if (!project || !visible(*revision, *project, sent)) {
         return not_found();
     }
-    auto project = access.project(revision->organisation_id, revision->project_id);
-    if (!project) {
-        return not_found();
+    if (auto refusal = check_act(scope.caller(), *project, *revision, act)) {
+        return std::move(*refusal);
     }
-    bool may = allowed(access, *project, need);
-    // An uploader may discard what they uploaded and never registered.
-    if (!may && need == Need::remove && revision->state != "registered" &&
-        revision->created_by == access.user().id) {
-        may = allowed(access, *project, Need::upload);
-    }
-    if (!may) {
-        return refuse(403, "You do not have permission to do this");
-    }
-    return Found{std::move(*revision), std::move(*project)};
+    return Found{std::move(*revision), *project};
 }
 
-FoundResult find_revision_in_route(App& app, Access& access, const http::Request& request,
-                                   std::string_view id_parameter, Need need) {
-    auto found = find_revision(app, access, request.param(id_parameter), need);
+FoundResult find_revision_in_route(App& app, Scope& scope, const http::Request& request,
+                                   std::string_view id_parameter, Act act) {
+    auto found = find_revision(app, scope, request.param(id_parameter), act);
     if (const auto* item = std::get_if<Found>(&found)) {
         if (item->revision.project_id != request.param("projectId") ||
             item->revision.organisation_id != request.param("organisationId")) {
@@ -90,33 +140,14 @@ FoundResult find_revision_in_route(App& app, Access& access, const http::Request
     return found;
 }
 
-FoundListResult find_revisions(App& app, Access& access, const std::vector<std::string>& ids,
-                               Need need) {
+FoundListResult find_revisions(App& app, Scope& scope, Act act) {
     std::vector<Found> out;
-    for (const auto& id : ids) {
-        auto found = find_revision(app, access, id, need);
+    for (const auto& id : scope.ids) {
+        auto found = find_revision(app, scope, id, act);
         if (auto* refusal = std::get_if<http::Response>(&found)) {
             return std::move(*refusal);
         }
         out.push_back(std::get<Found>(std::move(found)));
-    }
-    return out;
-}
-
-std::vector<std::string> id_list(const json::object& fields, std::string_view name) {
-    std::vector<std::string> out;
-    auto it = fields.find(name);
-    if (it == fields.end() || !it->value().is_array()) {
-        return out;
-    }
-    for (const auto& entry : it->value().as_array()) {
-        if (!entry.is_string()) {
-            return {};
-        }
-        std::string id(entry.as_string());
-        if (std::find(out.begin(), out.end(), id) == out.end()) {
-            out.push_back(std::move(id));
-        }
     }
     return out;
 }

@@ -17,13 +17,13 @@ using Step = void (*)(db::Connection&, const Revision&);
 
 // Loads every listed revision the caller may edit, then runs `step` on each in one
 // transaction, reading each revision again inside it.
-std::optional<http::Response> for_each_listed(App& app, http::Request& request, Access& access,
-                                              Step step, std::size_t& count) {
-    auto ids = id_list(read_fields(request));
+std::optional<http::Response> for_each_listed(App& app, Scope& scope, Step step,
+                                              std::size_t& count) {
+    const auto& ids = scope.ids;
     if (ids.empty()) {
         return refuse(400, "Please select at least one document");
     }
-    auto found = find_revisions(app, access, ids, Need::edit);
+    auto found = find_revisions(app, scope, Act::edit);
     if (auto* refusal = std::get_if<http::Response>(&found)) {
         return std::move(*refusal);
     }
@@ -38,9 +38,9 @@ std::optional<http::Response> for_each_listed(App& app, http::Request& request, 
     return std::nullopt;
 }
 
-http::Response register_listed(App& app, http::Request& request, Access& access) {
+http::Response register_listed(App& app, http::Request&, Scope& scope) {
     std::size_t count = 0;
-    if (auto refusal = for_each_listed(app, request, access, register_revision, count)) {
+    if (auto refusal = for_each_listed(app, scope, register_revision, count)) {
         return std::move(*refusal);
     }
     return ok({{"type", "success"},
@@ -48,27 +48,46 @@ http::Response register_listed(App& app, http::Request& request, Access& access)
                {"data", json::object{{"registered", count}}}});
 }
 
-http::Response park_listed(App& app, http::Request& request, Access& access) {
+http::Response park_listed(App& app, http::Request&, Scope& scope) {
     std::size_t count = 0;
-    if (auto refusal = for_each_listed(app, request, access, park_revision, count)) {
+    if (auto refusal = for_each_listed(app, scope, park_revision, count)) {
         return std::move(*refusal);
     }
     return ok({{"type", "success"}, {"message", "Documents saved in temporary files"}});
 }
 
-http::Response obsolete_listed(App& app, http::Request& request, Access& access) {
+http::Response obsolete_listed(App& app, http::Request&, Scope& scope) {
     std::size_t count = 0;
     auto step = [](db::Connection& tx, const Revision& r) { mark_obsolete(tx, r.id); };
-    if (auto refusal = for_each_listed(app, request, access, step, count)) {
+    if (auto refusal = for_each_listed(app, scope, step, count)) {
         return std::move(*refusal);
     }
     return ok(
         {{"type", "success"}, {"message", counted(count, "document") + " marked as obsolete"}});
 }
 
-http::Response remove(App& app, http::Request& request, Access& access,
+// A revision deleted before (the upload screen removes its file first, which takes the
+// revision with it): success again for whoever may delete there.
+std::optional<http::Response> deleted_before(App& app, Scope& scope, std::string_view id) {
+    auto row = app.database->first(
+        "SELECT project_id, created_by, state FROM deleted_document_revisions WHERE id = $1", {id});
+    const ProjectAccess* project = row ? scope.project_of(row->text(0)) : nullptr;
+    if (!project) {
+        return std::nullopt;
+    }
+    bool own = row->text(1) == scope.caller().user().id && row->text(2) != "registered";
+    if (!own && !scope.caller().may(*project, "documents", "can_delete_documents")) {
+        return refuse(404, "Document not found");
+    }
+    return ok({{"message", "Document deleted successfully"}});
+}
+
+http::Response remove(App& app, http::Request& request, Scope& scope,
                       const std::shared_ptr<Thumbnails>& thumbnails) {
-    auto found = find_revision(app, access, request.param("id"), Need::remove);
+    if (auto again = deleted_before(app, scope, request.param("id"))) {
+        return std::move(*again);
+    }
+    auto found = find_revision(app, scope, request.param("id"), Act::remove);
     if (auto* refusal = std::get_if<http::Response>(&found)) {
         return std::move(*refusal);
     }
@@ -77,7 +96,7 @@ http::Response remove(App& app, http::Request& request, Access& access,
         if (has_mail(tx, revision.id)) {
             return false;
         }
-        delete_revision(tx, revision.id);
+        delete_revision(tx, revision);
         tx.query("DELETE FROM files WHERE id = $1 AND organisation_id = $2",
                  {revision.id, revision.organisation_id});
         return true;
@@ -95,12 +114,14 @@ http::Response remove(App& app, http::Request& request, Access& access,
 } // namespace
 
 void add_state_routes(http::Router& router, App& app, std::shared_ptr<Thumbnails> thumbnails) {
-    router.add("POST", "/api/documents/register-status", with(app, register_listed));
-    router.add("POST", "/api/documents/temp-status", with(app, park_listed));
-    router.add("POST", "/api/documents/mark-obsolete", with(app, obsolete_listed));
-    router.add("DELETE", "/api/documents/{id}",
-               with(app, [thumbnails](App& a, http::Request& r, Access& x) {
-                   return remove(a, r, x, thumbnails);
+    Routes routes(router, app);
+    const auto listed = revision_need(Act::edit, body("documentIds"));
+    routes.add("POST", "/api/documents/register-status", listed, with(app, register_listed));
+    routes.add("POST", "/api/documents/temp-status", listed, with(app, park_listed));
+    routes.add("POST", "/api/documents/mark-obsolete", listed, with(app, obsolete_listed));
+    routes.add("DELETE", "/api/documents/{id}", revision_need(Act::remove, path("id")),
+               with(app, [thumbnails](App& a, http::Request& r, Scope& s) {
+                   return remove(a, r, s, thumbnails);
                }));
 }
 

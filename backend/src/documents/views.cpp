@@ -7,6 +7,13 @@ namespace ostrel::documents {
 
 namespace {
 
+// Who sees a revision (the rule is written down in backend/README.md; scope.cpp holds the
+// same rule for single revisions): the uploader's organisation always, others once a
+// registered revision has been sent in a mail. $3 is the viewer's organisation.
+#define OSTREL_VISIBLE_TO_VIEWER                                                                   \
+    " AND (d.uploader_organisation_id = $3 OR (d.state = 'registered' AND EXISTS (SELECT 1 "       \
+    "FROM document_mail_references vm WHERE vm.document_id = d.id))) "
+
 // One query for every list screen; the derived fields are worked out from its rows.
 constexpr const char* row_sql =
     "SELECT d.id, d.document_number, d.title, d.file_name, d.revision, d.revision_date, "
@@ -21,7 +28,7 @@ constexpr const char* row_sql =
     "LEFT JOIN option_entries ty ON ty.id = d.type_id "
     "LEFT JOIN users u ON u.id = d.created_by "
     "LEFT JOIN organisations ao ON ao.id = d.author_organisation_id "
-    "WHERE d.project_id = $1 AND d.state = $2 "
+    "WHERE d.project_id = $1 AND d.state = $2 " OSTREL_VISIBLE_TO_VIEWER
     "ORDER BY d.document_number, d.register_sequence DESC, d.created_at DESC, d.id";
 
 std::string display_name(const std::string& first, const std::string& last,
@@ -113,10 +120,10 @@ struct Listing {
 };
 
 std::size_t count_revisions(db::Connection& connection, std::string_view project_id,
-                            std::string_view state) {
-    auto count = connection.first(
-        "SELECT COUNT(*) FROM document_revisions WHERE project_id = $1 AND state = $2",
-        {project_id, state});
+                            std::string_view state, std::string_view viewer) {
+    auto count = connection.first("SELECT COUNT(*) FROM document_revisions d WHERE "
+                                  "d.project_id = $1 AND d.state = $2" OSTREL_VISIBLE_TO_VIEWER,
+                                  {project_id, state, viewer});
     return count ? static_cast<std::size_t>(count->integer(0)) : 0;
 }
 
@@ -130,13 +137,13 @@ struct ListingWanted {
 // Appends the rows `wanted` asks for as a JSON array to `rows` (the payload itself, so that
 // each row is written once).
 Listing read_listing(std::string& rows, db::Connection& connection, std::string_view project_id,
-                     std::string_view state, ListingWanted wanted = {}) {
+                     std::string_view state, std::string_view viewer, ListingWanted wanted = {}) {
     Listing listing;
     // Generous room for the text about to be written: pages never written are never touched,
     // while growing by copying megabytes costs copies and page faults over all of them.
     constexpr std::size_t row_room = 1536;
     constexpr std::size_t history_room = 128;
-    auto count = count_revisions(connection, project_id, state);
+    auto count = count_revisions(connection, project_id, state, viewer);
     if (wanted.rows != RowsWritten::none) {
         rows.reserve(rows.size() + count * row_room);
     }
@@ -148,7 +155,7 @@ Listing read_listing(std::string& rows, db::Connection& connection, std::string_
     rows += '[';
     // Rows arrive grouped by number, newest first: the first of each group is current, and
     // each group's history is written in one run.
-    connection.for_each_row(row_sql, {project_id, state}, [&](const db::Row& row) {
+    connection.for_each_row(row_sql, {project_id, state, viewer}, [&](const db::Row& row) {
         auto number = text_at(row, 1);
         bool is_current = first_row || number != previous_number;
         if (wanted.history) {
@@ -275,14 +282,16 @@ json::object revision_record(db::Connection& connection, const Revision& r) {
 
 // The other revisions under the same number: the registered ones, and the revision itself
 // whatever its state, newest first.
-json::array sibling_revisions(db::Connection& connection, const Revision& revision) {
+json::array sibling_revisions(db::Connection& connection, const Revision& revision,
+                              std::string_view viewer) {
     json::array out;
     for (const auto& row : connection.query(
-             "SELECT id FROM document_revisions WHERE project_id = $1 AND document_number = $2 "
-             "AND (state = 'registered' OR id = $3) "
-             "ORDER BY CASE WHEN register_sequence IS NULL THEN 1 ELSE 0 END DESC, "
-             "register_sequence DESC, created_at DESC, id",
-             {revision.project_id, revision.document_number, revision.id})) {
+             "SELECT d.id FROM document_revisions d WHERE d.project_id = $1 AND "
+             "d.document_number = $2 AND ((d.state = 'registered'" OSTREL_VISIBLE_TO_VIEWER
+             ") OR d.id = $4) "
+             "ORDER BY CASE WHEN d.register_sequence IS NULL THEN 1 ELSE 0 END DESC, "
+             "d.register_sequence DESC, d.created_at DESC, d.id",
+             {revision.project_id, revision.document_number, viewer, revision.id})) {
         if (auto sibling = load_revision(connection, row.text(0))) {
             out.push_back(revision_record(connection, *sibling));
         }
@@ -350,11 +359,11 @@ std::optional<RegisterParts> parse_register_parts(std::string_view list, std::st
 
 void write_register_payload(std::string& out, db::Connection& connection,
                             std::string_view organisation_id, std::string_view project_id,
-                            const RegisterParts& parts) {
+                            std::string_view viewer, const RegisterParts& parts) {
     out += '{';
     if (parts.all_documents) {
         append_key(out, "allDocuments");
-        auto listing = read_listing(out, connection, project_id, "registered",
+        auto listing = read_listing(out, connection, project_id, "registered", viewer,
                                     {RowsWritten::every, parts.revision_history});
         if (parts.data) {
             append_key(out, "data");
@@ -370,7 +379,7 @@ void write_register_payload(std::string& out, db::Connection& connection,
             append_key(out, "data");
         }
         auto listing = read_listing(
-            parts.data ? out : unused, connection, project_id, "registered",
+            parts.data ? out : unused, connection, project_id, "registered", viewer,
             {parts.data ? RowsWritten::current : RowsWritten::none, parts.revision_history});
         if (parts.revision_history) {
             append_member(out, "revisionHistory", listing.history);
@@ -384,18 +393,20 @@ void write_register_payload(std::string& out, db::Connection& connection,
 }
 
 void write_temporary_payload(std::string& out, db::Connection& connection,
-                             std::string_view organisation_id, std::string_view project_id) {
+                             std::string_view organisation_id, std::string_view project_id,
+                             std::string_view viewer) {
     out += R"("data":)";
-    auto listing = read_listing(out, connection, project_id, "temporary");
+    auto listing = read_listing(out, connection, project_id, "temporary", viewer);
     out += R"(,"revisionHistory":)";
     out += listing.history;
     out += R"(,"documentStatuses":)";
     out += status_list(connection, organisation_id, project_id);
 }
 
-json::object detail_payload(db::Connection& connection, const Revision& revision) {
+json::object detail_payload(db::Connection& connection, const Revision& revision,
+                            std::string_view viewer) {
     return {{"document", revision_record(connection, revision)},
-            {"revisions", sibling_revisions(connection, revision)},
+            {"revisions", sibling_revisions(connection, revision, viewer)},
             {"mailReferences", mail_references(connection, revision.id)}};
 }
 

@@ -24,15 +24,18 @@ std::optional<RegisterParts> parse_register_parts(std::string_view list, std::st
 // `revisionHistory` and `documentStatuses` (those `parts` asks for), over the project's
 // registered revisions. Written as text: at tens of thousands of rows a value tree costs more
 // than the query.
+// Only what `viewer` (the organisation the reader takes part through) may see is written.
 void write_register_payload(std::string& out, db::Connection& connection,
                             std::string_view organisation_id, std::string_view project_id,
-                            const RegisterParts& parts = {});
+                            std::string_view viewer, const RegisterParts& parts = {});
 // Appends the temporary documents' members `"data":…,"revisionHistory":…,
 // "documentStatuses":…` (no braces, so they can sit beside other members).
 void write_temporary_payload(std::string& out, db::Connection& connection,
-                             std::string_view organisation_id, std::string_view project_id);
+                             std::string_view organisation_id, std::string_view project_id,
+                             std::string_view viewer);
 // Detail screen: `document`, `revisions`, `mailReferences`.
-json::object detail_payload(db::Connection& connection, const Revision& revision);
+json::object detail_payload(db::Connection& connection, const Revision& revision,
+                            std::string_view viewer);
 
 // What GET /api/documents/{id} answers in `data`.
 json::object form_data(const Revision& revision);

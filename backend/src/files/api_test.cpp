@@ -187,8 +187,10 @@ TEST_F(FilesApi, MultipartUploadChecksETagsAndAssemblesInOrder) {
     EXPECT_FALSE(done.json().at("documentId").as_string().empty());
     auto read = admin->get("/api/files/storage/documents%2Fu9-big.bin");
     EXPECT_TRUE(read.body == parts[0] + parts[1] + parts[2]);
-    // The upload is gone once completed.
-    EXPECT_EQ(complete(etags).status, 404);
+    // A retried completion answers the file it already made, and makes no second one.
+    auto again = complete(etags);
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(again.json().at("documentId"), done.json().at("documentId"));
 }
 
 // Parts of one size land in place and the whole is joined without a copy; parts of uneven
@@ -313,6 +315,44 @@ TEST_F(FilesApi, StorageAllowanceRefusesWithForbidden) {
     EXPECT_EQ(upload(*admin, "documents/b.bin", ids.harbour, ids.riverside, pattern_bytes(2000, 7))
                   .status,
               200);
+}
+
+// Only the headers of a 1 GiB upload are sent: a server that waited for the body would answer
+// only when its read timed out, and with another status.
+TEST_F(FilesApi, StrangersAreRefusedBeforeTheBodyIsRead) {
+    start({{"OSTREL_STORAGE_ALLOWANCE", "5000"}});
+    auto norights = server->client();
+    ASSERT_EQ(norights.login("norights@ostrel.test").status, 200);
+    auto started = start_multipart("documents/parts.bin", 2, 3000);
+    ASSERT_TRUE(started.at("success").as_bool()) << json::serialize(started);
+    auto part_url = target_of(
+        std::string(started.at("parts").as_array()[0].as_object().at("presignedUrl").as_string()));
+    auto storage = "/api/files/storage?key=documents%2Fbig.bin&projectId=" + ids.riverside +
+                   "&organisationId=" + ids.harbour;
+    struct Case {
+        std::string name;
+        std::string method;
+        std::string target;
+        const Client* caller;
+        std::string length;
+        std::string status;
+    } cases[] = {
+        {"no session", "POST", storage, nullptr, "1073741824", "401"},
+        {"no documents right", "POST", storage, &norights, "1073741824", "403"},
+        {"over the allowance", "POST", storage, admin.get(), "1073741824", "403"},
+        {"a part over its share", "PUT", part_url, nullptr, "3001", "413"},
+    };
+    for (const auto& c : cases) {
+        std::string cookie;
+        if (c.caller) {
+            cookie = "Cookie: ostrel_session=" + c.caller->cookies().at("ostrel_session") + "\r\n";
+        }
+        auto reply = raw_exchange(
+            server->port(), c.method + " " + c.target + " HTTP/1.1\r\nHost: test\r\n" +
+                                "Content-Type: multipart/form-data; boundary=b\r\n" +
+                                "Content-Length: " + c.length + "\r\n" + cookie + "\r\n--b\r\n");
+        EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 " + c.status) << c.name << ": " << reply;
+    }
 }
 
 } // namespace

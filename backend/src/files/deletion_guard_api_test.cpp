@@ -40,16 +40,18 @@ TEST_F(DeletionGuardApi, RegisteredOrMailedBytesSurviveAStorageDelete) {
         std::string id;
         std::string key;
         std::string bytes;
+        int status = 409;
     } cases[] = {
         {"registered, by the administrator", admin.get(), registered, registered_key,
          "%PDF-registered"},
+        // Not sent in a mail, the host's revision is not the guest's to see at all.
         {"registered, by a documents contributor", &guest, registered, registered_key,
-         "%PDF-registered"},
+         "%PDF-registered", 404},
         {"mailed and unregistered", admin.get(), mailed, mailed_key, "%PDF-mailed"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.client->del("/api/files/storage?key=" + http::percent_encode(c.key)).status,
-                  409)
+                  c.status)
             << c.name;
         auto read = admin->get("/api/files/storage/" + http::percent_encode(c.key));
         EXPECT_EQ(read.status, 200) << c.name;

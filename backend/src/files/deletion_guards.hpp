@@ -1,6 +1,6 @@
 // Features that keep their own records on stored files (a document revision, a sent mail's
 // attachment) register a guard here. A plain storage delete asks every guard first, so the
-// bytes behind such a record can only go the way that feature allows.
+// bytes behind such a record can only go the way that feature allows; a read asks the readers.
 #pragma once
 
 #include "files/records.hpp"
@@ -14,21 +14,22 @@ namespace ostrel::files {
 // remove its own rows for the file in `tx`, which commits together with the file record's removal.
 using DeletionGuard = std::function<std::optional<Refusal>(db::Connection& tx, Access& access,
                                                            const FileRecord& record)>;
+// Asked before a stored file is sent: false hides it (answered like a missing file).
+using ReadGuard =
+    std::function<bool(db::Connection& connection, Access& access, const FileRecord& record)>;
 
 class DeletionGuards {
   public:
     void add(DeletionGuard guard);
+    void add_reader(ReadGuard guard);
     std::optional<Refusal> check(db::Connection& tx, Access& access,
                                  const FileRecord& record) const;
+    bool may_read(db::Connection& connection, Access& access, const FileRecord& record) const;
 
   private:
     mutable std::mutex mutex_;
     std::vector<DeletionGuard> guards_;
+    std::vector<ReadGuard> readers_;
 };
-
-// The rule for document revisions: a registered revision is removed through the register, and a
-// revision sent by mail is never removed; an unregistered one goes with its file.
-std::optional<Refusal> document_revision_guard(db::Connection& tx, Access& access,
-                                               const FileRecord& record);
 
 } // namespace ostrel::files

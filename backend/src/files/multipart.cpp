@@ -4,7 +4,9 @@
 #include "app.hpp"
 #include "core/clock.hpp"
 #include "core/crypto.hpp"
+#include "core/gate.hpp"
 #include "core/log.hpp"
+#include "core/object_key.hpp"
 #include "core/storage.hpp"
 #include "files/part_placement.hpp"
 #include "files/records.hpp"
@@ -44,13 +46,36 @@ http::Response cross_origin_failure(int status, std::string_view error) {
     return response;
 }
 
-std::optional<http::Response> check_part_signature(App& app, const http::Request& request) {
+// The most part `part` may hold: what the declared size leaves once the other parts recorded
+// so far are counted. A part sent again replaces its earlier bytes, so those do not count.
+std::uint64_t part_share(App& app, std::string_view upload_id, int part) {
+    auto row = app.database->first(
+        "SELECT u.file_size - COALESCE((SELECT SUM(p.size) FROM multipart_parts p "
+        "WHERE p.upload_id = u.id AND p.part_number <> $2), 0) FROM multipart_uploads u "
+        "WHERE u.id = $1",
+        {upload_id, part});
+    return row && row->integer(0) > 0 ? static_cast<std::uint64_t>(row->integer(0)) : 0;
+}
+
+// On the headers alone: the URL's signature, and a length within the part's share.
+std::optional<http::Response> check_part(App& app, const http::Request& request) {
     auto part = number<int>(request.param("partNumber"));
     auto expires = number<std::int64_t>(request.query_or("expires"));
     if (!part || !expires ||
         !app.store->part_signature_valid(request.param("uploadId"), *part, *expires,
                                          request.query_or("signature"))) {
         return cross_origin_failure(403, "The part URL is invalid or has expired");
+    }
+    auto upload = app.database->first(
+        "SELECT file_size, part_count FROM multipart_uploads WHERE id = $1 AND expires_at > $2 "
+        "AND completed_file_id IS NULL",
+        {request.param("uploadId"), now_iso()});
+    if (!upload || *part < 1 || *part > upload->integer(1)) {
+        return cross_origin_failure(404, "No such upload or part");
+    }
+    auto length = number<std::uint64_t>(request.header("content-length").value_or("0"));
+    if (!length || *length > part_share(app, request.param("uploadId"), *part)) {
+        return cross_origin_failure(413, "The part is larger than its share of the file");
     }
     return std::nullopt;
 }
@@ -96,15 +121,10 @@ std::optional<http::BodyPlacement> place_part(App& app, const http::Request& req
     return http::BodyPlacement{app.store->part_data_file(upload_id), claim->offset(), claim};
 }
 
-http::Response start_upload(App& app, http::Request& request, Access& access) {
-    auto fields = read_fields(request);
+http::Response start_upload(App& app, http::Request&, Scope& scope) {
+    const auto& fields = scope.fields;
     auto key = field_text(fields, "key");
-    auto place = writable_destination(access, key, field_text(fields, "organisationId"),
-                                      field_text(fields, "projectId"));
-    if (auto* refusal = std::get_if<Refusal>(&place)) {
-        return fail(refusal->status, refusal->error);
-    }
-    auto destination = std::get<Destination>(place);
+    auto project_id = scope.project ? scope.project->project_id : std::string();
     auto size = field_integer(fields, "fileSize", -1);
     auto parts = field_integer(fields, "partCount", 0);
     if (size < 0 || parts < 1 || parts > max_parts) {
@@ -112,17 +132,16 @@ http::Response start_upload(App& app, http::Request& request, Access& access) {
     }
     auto upload_id = crypto::random_id();
     bool allowed = app.database->transaction([&](db::Connection& tx) {
-        if (allowance_left(app, tx, destination.organisation_id) <
-            static_cast<std::uint64_t>(size)) {
+        if (allowance_left(app, tx, scope.organisation_id) < static_cast<std::uint64_t>(size)) {
             return false;
         }
         tx.query("INSERT INTO multipart_uploads (id, organisation_id, project_id, storage_key, "
                  "content_type, file_size, "
                  "part_count, created_by, created_at, expires_at) VALUES ($1, $2, $3, $4, $5, $6, "
                  "$7, $8, $9, $10)",
-                 {upload_id, destination.organisation_id, destination.project_id, key,
-                  field_text(fields, "contentType"), size, parts, access.user().id, now_iso(),
-                  iso_after(std::chrono::seconds(app.config.multipart_expiry_seconds))});
+                 {upload_id, scope.organisation_id, project_id, key,
+                  field_text(fields, "contentType"), size, parts, scope.caller().user().id,
+                  now_iso(), iso_after(std::chrono::seconds(app.config.multipart_expiry_seconds))});
         return true;
     });
     if (!allowed) {
@@ -143,10 +162,15 @@ http::Response receive_part(App& app, http::Request& request) {
     auto upload_id = request.param("uploadId");
     auto part = *number<int>(request.param("partNumber"));
     auto upload = app.database->first(
-        "SELECT part_count FROM multipart_uploads WHERE id = $1 AND expires_at > $2",
+        "SELECT part_count, file_size FROM multipart_uploads WHERE id = $1 AND expires_at > $2 "
+        "AND completed_file_id IS NULL",
         {upload_id, now_iso()});
     if (!upload || part < 1 || part > upload->integer(0)) {
         return cross_origin_failure(404, "No such upload or part");
+    }
+    // A body sent without a length is measured only once it is here.
+    if (request.body_size > part_share(app, upload_id, part)) {
+        return cross_origin_failure(413, "The part is larger than its share of the file");
     }
     // -1 for a part kept as a file of its own.
     const std::int64_t offset =
@@ -242,21 +266,34 @@ std::variant<std::vector<PartPiece>, std::string> checked_parts(App& app,
     return order;
 }
 
-http::Response complete_upload(App& app, http::Request& request, Access& access) {
-    auto fields = read_fields(request);
+// A retried completion: the file the upload already became, when the caller's tenant has it.
+std::optional<http::Response> completed_before(App& app, std::string_view file_id,
+                                               std::string_view organisation_id) {
+    auto row = app.database->first(
+        "SELECT id, organisation_id, project_id, storage_key, file_name, content_type, size "
+        "FROM files WHERE id = $1 AND organisation_id = $2",
+        {file_id, organisation_id});
+    if (!row) {
+        return fail(409, "The upload is being completed");
+    }
+    return ok(file_reference({row->text(0), row->text(1), row->text(2), row->text(3), row->text(4),
+                              row->text(5), row->integer(6)}));
+}
+
+http::Response complete_upload(App& app, http::Request&, Scope& scope) {
+    const auto& fields = scope.fields;
     auto upload_id = field_text(fields, "uploadId");
     auto row = app.database->first(
-        "SELECT organisation_id, project_id, storage_key, content_type FROM multipart_uploads "
-        "WHERE id = $1 AND expires_at > $2",
-        {upload_id, now_iso()});
-    if (!row) {
+        "SELECT organisation_id, project_id, storage_key, content_type, completed_file_id, "
+        "file_size FROM multipart_uploads WHERE id = $1 AND expires_at > $2 AND created_by = $3",
+        {upload_id, now_iso(), scope.caller().user().id});
+    // Only whoever started an upload completes it.
+    if (!row || field_text(fields, "key") != row->text(2)) {
         return fail(404, "Upload not found");
     }
     Upload upload{row->text(0), row->text(1), row->text(2), row->text(3)};
-    auto place =
-        writable_destination(access, upload.key, upload.organisation_id, upload.project_id);
-    if (std::holds_alternative<Refusal>(place) || field_text(fields, "key") != upload.key) {
-        return fail(404, "Upload not found");
+    if (auto done = row->optional_text(4)) {
+        return *completed_before(app, *done, upload.organisation_id);
     }
     std::int64_t total = 0;
     auto parts = checked_parts(app, upload_id, fields, total);
@@ -264,7 +301,7 @@ http::Response complete_upload(App& app, http::Request& request, Access& access)
         return fail(400, *error);
     }
     auto declared = field_integer(fields, "contentLength", -1);
-    if (declared >= 0 && declared != total) {
+    if ((declared >= 0 && declared != total) || total > row->integer(5)) {
         return fail(400, "The parts do not add up to the declared length");
     }
     auto name = field_text(fields, "fileName");
@@ -279,37 +316,47 @@ http::Response complete_upload(App& app, http::Request& request, Access& access)
         record.content_type =
             upload.content_type.empty() ? "application/octet-stream" : upload.content_type;
     }
-    // Refuse what can be refused before the parts are joined: the join may consume them.
-    {
-        auto connection = app.database->lease();
-        if (allowance_left(app, *connection, record.organisation_id) <
-            static_cast<std::uint64_t>(record.size)) {
-            return fail(403, "Storage limit exceeded for this organisation");
-        }
-        if (connection->first("SELECT 1 FROM files WHERE organisation_id = $1 AND storage_key = $2",
-                              {record.organisation_id, record.key})) {
-            return fail(409, "A file with this key already exists");
-        }
-    }
-    app.store->assemble(upload_id, std::get<std::vector<PartPiece>>(parts), record.organisation_id,
-                        record.id);
-    try {
-        bool stored = app.database->transaction([&](db::Connection& tx) {
-            if (allowance_left(app, tx, record.organisation_id) <
+    // Refuse what can be refused before the parts are joined (the join consumes them), and
+    // claim the upload so that a concurrent retry waits for this completion's answer.
+    auto claimed =
+        app.database->transaction([&](db::Connection& tx) -> std::optional<http::Response> {
+            if (allowance_left(app, tx, record.organisation_id, upload_id) <
                 static_cast<std::uint64_t>(record.size)) {
-                return false;
+                return fail(403, "Storage limit exceeded for this organisation");
             }
-            insert_record(tx, record, access.user().id);
-            tx.query("DELETE FROM multipart_uploads WHERE id = $1", {upload_id});
-            return true;
+            if (tx.first("SELECT 1 FROM files WHERE organisation_id = $1 AND storage_key = $2",
+                         {record.organisation_id, record.key})) {
+                return fail(409, "A file with this key already exists");
+            }
+            auto taken = tx.query("UPDATE multipart_uploads SET completed_file_id = $2 "
+                                  "WHERE id = $1 AND completed_file_id IS NULL RETURNING id",
+                                  {upload_id, record.id});
+            if (taken.empty()) {
+                return fail(409, "The upload is being completed");
+            }
+            return std::nullopt;
         });
-        if (!stored) {
-            app.store->remove(record.organisation_id, record.id);
-            return fail(403, "Storage limit exceeded for this organisation");
-        }
-    } catch (const db::UniqueViolation&) {
+    if (claimed) {
+        return std::move(*claimed);
+    }
+    auto release = [&] {
         app.store->remove(record.organisation_id, record.id);
+        app.database->query("UPDATE multipart_uploads SET completed_file_id = NULL WHERE id = $1",
+                            {upload_id});
+    };
+    try {
+        app.store->assemble(upload_id, std::get<std::vector<PartPiece>>(parts),
+                            record.organisation_id, record.id);
+        app.database->transaction([&](db::Connection& tx) {
+            insert_record(tx, record, scope.caller().user().id);
+            tx.query("DELETE FROM multipart_parts WHERE upload_id = $1", {upload_id});
+        });
+    } catch (const db::UniqueViolation&) {
+        release();
         return fail(409, "A file with this key already exists");
+    } catch (...) {
+        release();
+        throw;
     }
     app.store->discard_upload(upload_id);
     placements()->forget(upload_id);
@@ -327,19 +374,38 @@ void remove_expired_uploads(App& app) {
 }
 
 void add_multipart_routes(http::Router& router, App& app) {
-    router.add(
-        "POST", "/api/files/presigned-multipart-url",
-        signed_in(app, [&app](http::Request& r, Access& a) { return start_upload(app, r, a); }));
-    router.add(
-        "POST", "/api/files/complete-multipart-upload",
-        signed_in(app, [&app](http::Request& r, Access& a) { return complete_upload(app, r, a); }));
-    auto& part = router.add("PUT", "/api/files/parts/{uploadId}/{partNumber}",
+    Routes routes(router, app);
+    routes.add("POST", "/api/files/presigned-multipart-url",
+               in_project(body("organisationId"), body("projectId"))
+                   .or_organisation()
+                   .by_key_kind(body("key"))
+                   .writes(),
+               [&app](http::Request& r, Scope& s) { return start_upload(app, r, s); });
+    Need completion =
+        at_records(body("uploadId"),
+                   [](db::Connection& c, const std::vector<std::string>& ids) {
+                       std::vector<Location> out;
+                       if (auto row = c.first("SELECT organisation_id, project_id, storage_key "
+                                              "FROM multipart_uploads WHERE id = $1",
+                                              {ids.front()})) {
+                           out.push_back(
+                               {row->text(0), row->text(1), std::string(key_kind(row->text(2)))});
+                       }
+                       return out;
+                   })
+            .missing_as("Upload not found")
+            .by_stored_kind()
+            .writes();
+    routes.add("POST", "/api/files/complete-multipart-upload", completion,
+               [&app](http::Request& r, Scope& s) { return complete_upload(app, r, s); });
+    // The signed URL is the credential: browsers send parts without the session.
+    auto& part = router.add("PUT", "/api/files/parts/{uploadId}/{partNumber}", anyone(),
                             [&app](http::Request& r) { return receive_part(app, r); });
     part.body_mode = http::BodyMode::spool;
     part.body_limit = part_limit_bytes;
-    part.precheck = [&app](const http::Request& r) { return check_part_signature(app, r); };
+    part.precheck = [&app](const http::Request& r) { return check_part(app, r); };
     part.placer = [&app](const http::Request& r) { return place_part(app, r); };
-    router.add("OPTIONS", "/api/files/parts/{uploadId}/{partNumber}", [](http::Request&) {
+    router.add("OPTIONS", "/api/files/parts/{uploadId}/{partNumber}", anyone(), [](http::Request&) {
         http::Response response;
         response.status = 204;
         allow_cross_origin(response);

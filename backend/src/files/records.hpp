@@ -1,9 +1,11 @@
-// What the storage calls share: where a file may be written, the storage allowance, the
-// file record and how a stored file is sent back.
+// What the storage calls share: the storage allowance, the file record, where records live
+// for the access check, and how a stored file is sent back. Who may read or write which kind
+// of file is declared on the routes (core/object_key.hpp has the kinds' rights).
 #pragma once
 
 #include "core/access.hpp"
 #include "core/json.hpp"
+#include "core/need.hpp"
 
 namespace ostrel {
 struct App;
@@ -11,25 +13,16 @@ struct App;
 
 namespace ostrel::files {
 
-// The tenant a write lands in: the project's host organisation (and the project), or an
-// organisation alone for organisation-wide files.
-struct Destination {
-    std::string organisation_id;
-    std::string project_id; // "" for organisation files
-};
-
 struct Refusal {
     int status;
     std::string error;
 };
 
-using DestinationResult = std::variant<Destination, Refusal>;
-
-// Checks the key and that the caller may write files of its kind to the named place.
-DestinationResult writable_destination(Access& access, std::string_view key, std::string_view organisation_id,
-                                       std::string_view project_id);
-
-std::uint64_t allowance_left(App& app, db::Connection& tx, std::string_view organisation_id);
+// What the organisation may still store: its allowance less its files and the declared sizes of
+// its open multipart uploads (except `except_upload`, the one being completed). Locks the
+// organisation's row, so concurrent checks in other transactions wait for this one.
+std::uint64_t allowance_left(App& app, db::Connection& tx, std::string_view organisation_id,
+                             std::string_view except_upload = "");
 
 struct FileRecord {
     std::string id;
@@ -45,9 +38,10 @@ struct FileRecord {
 void insert_record(db::Connection& tx, const FileRecord& record, std::string_view user_id);
 json::object file_reference(const FileRecord& record);
 
-// The record for `key` that the caller may read (or write, for deletes); nullopt when
-// there is none or it belongs to another tenant.
-std::optional<FileRecord> readable_record(App& app, Access& access, std::string_view key, bool for_write);
+// The records stored under `key` (one per tenant at most), newest first, for the access check.
+std::vector<Location> locate_files(db::Connection& connection, std::string_view key);
+std::optional<FileRecord> record_at(db::Connection& connection, std::string_view key,
+                                    std::string_view organisation_id);
 
 http::Response send_file(App& app, const FileRecord& record, const http::Request& request);
 

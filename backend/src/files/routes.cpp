@@ -3,12 +3,14 @@
 
 #include "app.hpp"
 #include "core/crypto.hpp"
+#include "core/gate.hpp"
 #include "core/multipart.hpp"
 #include "core/object_key.hpp"
 #include "core/storage.hpp"
 #include "files/deletion_guards.hpp"
 #include "files/records.hpp"
 
+#include <charconv>
 #include <fstream>
 
 namespace ostrel::files {
@@ -71,26 +73,32 @@ std::optional<std::string> receive_file(const http::Request& request, const std:
     return std::nullopt;
 }
 
-http::Response upload(App& app, http::Request& request, Access& access) {
-    auto key = request.query_or("key");
-    auto place = writable_destination(access, key, request.query_or("organisationId"),
-                                      request.query_or("projectId"));
-    if (auto* refusal = std::get_if<Refusal>(&place)) {
-        return fail(refusal->status, refusal->error);
+// Multipart framing around the file: a body this much larger than what is left is refused.
+constexpr std::uint64_t framing_allowance = 64 * 1024;
+
+// Runs on the headers, after the access check: a body the allowance cannot take is never read.
+std::optional<http::Response> check_allowance(App& app, const http::Request& request) {
+    auto length = request.header("content-length");
+    std::uint64_t declared = 0;
+    if (length) {
+        std::from_chars(length->data(), length->data() + length->size(), declared);
     }
-    auto destination = std::get<Destination>(place);
+    auto connection = app.database->lease();
+    auto left = allowance_left(app, *connection, request.scope->organisation_id);
+    if (left == 0 || declared > left + framing_allowance) {
+        return fail(403, "Storage limit exceeded for this organisation");
+    }
+    return std::nullopt;
+}
+
+http::Response upload(App& app, http::Request& request, Scope& scope) {
+    auto key = request.query_or("key");
+    auto project_id = scope.project ? scope.project->project_id : std::string();
     auto boundary = multipart_boundary(request.header("content-type").value_or(""));
     if (!boundary) {
         return fail(400, "Expected a multipart form body");
     }
-    {
-        auto connection = app.database->lease();
-        if (allowance_left(app, *connection, destination.organisation_id) == 0) {
-            return fail(403, "Storage limit exceeded for this organisation");
-        }
-    }
-    FileRecord record{
-        crypto::random_id(), destination.organisation_id, destination.project_id, key, "", "", 0};
+    FileRecord record{crypto::random_id(), scope.organisation_id, project_id, key, "", "", 0};
     ReceivedFile received;
     received.writer = app.store->writer(record.organisation_id, record.id);
     if (auto problem = receive_file(request, *boundary, received)) {
@@ -110,7 +118,7 @@ http::Response upload(App& app, http::Request& request, Access& access) {
                 static_cast<std::uint64_t>(record.size)) {
                 return false;
             }
-            insert_record(tx, record, access.user().id);
+            insert_record(tx, record, scope.caller().user().id);
             return true;
         });
         if (!stored) {
@@ -124,9 +132,18 @@ http::Response upload(App& app, http::Request& request, Access& access) {
     return ok(file_reference(record));
 }
 
-http::Response read(App& app, http::Request& request, Access& access, const std::string& key) {
-    auto record = readable_record(app, access, key, false);
-    if (!record) {
+// The record the access check reached for `key`.
+std::optional<FileRecord> reached_record(App& app, const Scope& scope, const std::string& key) {
+    if (scope.reached.empty()) {
+        return std::nullopt;
+    }
+    return record_at(*app.database->lease(), key, scope.reached.front().organisation_id);
+}
+
+http::Response read(App& app, http::Request& request, Scope& scope, const std::string& key) {
+    auto record = reached_record(app, scope, key);
+    if (!record ||
+        !app.deletion_guards->may_read(*app.database->lease(), scope.caller(), *record)) {
         return fail(404, "File not found");
     }
     return send_file(app, *record, request);
@@ -137,8 +154,9 @@ struct Refused {
     Refusal refusal;
 };
 
-http::Response remove(App& app, Access& access, const std::string& key) {
-    auto record = readable_record(app, access, key, true);
+http::Response remove(App& app, Scope& scope, const std::string& key) {
+    Access& access = scope.caller();
+    auto record = reached_record(app, scope, key);
     if (!record) {
         return fail(404, "File not found");
     }
@@ -164,28 +182,51 @@ http::Response remove(App& app, Access& access, const std::string& key) {
 void add_multipart_routes(http::Router& router, App& app);
 
 void add_routes(http::Router& router, App& app) {
-    app.deletion_guards->add(document_revision_guard);
-    auto& single = router.add(
-        "POST", "/api/files/storage",
-        signed_in(app, [&app](http::Request& r, Access& a) { return upload(app, r, a); }));
+    Routes routes(router, app);
+    auto& single = routes.add("POST", "/api/files/storage",
+                              in_project(query("organisationId"), query("projectId"))
+                                  .or_organisation()
+                                  .by_key_kind(query("key"))
+                                  .writes(),
+                              [&app](http::Request& r, Scope& s) { return upload(app, r, s); });
     single.body_mode = http::BodyMode::spool;
     single.body_limit = single_upload_limit;
+    single.precheck =
+        [&app, access = single.precheck](http::Request& r) -> std::optional<http::Response> {
+        if (auto refused = access(r)) {
+            return refused;
+        }
+        return check_allowance(app, r);
+    };
 
-    router.add("GET", "/api/files/storage/{key*}",
-               signed_in(app, [&app](http::Request& r, Access& a) {
-                   return read(app, r, a, r.param("key"));
-               }));
-    router.add("GET", "/api/files/mail-attachments/{rest*}",
-               signed_in(app, [&app](http::Request& r, Access& a) {
-                   return read(app, r, a, "mail-attachments/" + r.param("rest"));
-               }));
-    router.add("DELETE", "/api/files/storage", signed_in(app, [&app](http::Request& r, Access& a) {
-                   return remove(app, a, r.query_or("key"));
-               }));
-    router.add("DELETE", "/api/files/storage/{key*}",
-               signed_in(app, [&app](http::Request& r, Access& a) {
-                   return remove(app, a, r.param("key"));
-               }));
+    auto by_key = [](Field key, bool write) {
+        Need need = at_records(std::move(key),
+                               [](db::Connection& c, const std::vector<std::string>& keys) {
+                                   return locate_files(c, keys.front());
+                               })
+                        .missing_as("File not found")
+                        .by_stored_kind();
+        need.any_record = true;
+        need.write = write;
+        return need;
+    };
+    routes.add("GET", "/api/files/storage/{key*}", by_key(path("key"), false),
+               [&app](http::Request& r, Scope& s) { return read(app, r, s, r.param("key")); });
+    Need attachment = at_records(path("rest"),
+                                 [](db::Connection& c, const std::vector<std::string>& rest) {
+                                     return locate_files(c, "mail-attachments/" + rest.front());
+                                 })
+                          .missing_as("File not found")
+                          .by_stored_kind();
+    attachment.any_record = true;
+    routes.add("GET", "/api/files/mail-attachments/{rest*}", attachment,
+               [&app](http::Request& r, Scope& s) {
+                   return read(app, r, s, "mail-attachments/" + r.param("rest"));
+               });
+    routes.add("DELETE", "/api/files/storage", by_key(query("key"), true),
+               [&app](http::Request& r, Scope& s) { return remove(app, s, r.query_or("key")); });
+    routes.add("DELETE", "/api/files/storage/{key*}", by_key(path("key"), true),
+               [&app](http::Request& r, Scope& s) { return remove(app, s, r.param("key")); });
     add_multipart_routes(router, app);
 }
 

@@ -2,7 +2,7 @@
 // projects they see, and their rights in the open organisation and project.
 #include "accounts/flow.hpp"
 #include "app.hpp"
-#include "core/access.hpp"
+#include "core/gate.hpp"
 #include "organisations/rights.hpp"
 #include "organisations/routes.hpp"
 
@@ -138,10 +138,11 @@ json::array organisation_templates(App& app, std::string_view organisation_id) {
     return out;
 }
 
-http::Response organisation_layout(App& app, http::Request& request, Access& access) {
-    auto organisation_id = request.param("organisationId");
+http::Response organisation_layout(App& app, http::Request&, Scope& scope) {
+    Access& access = scope.caller();
+    const auto& organisation_id = scope.organisation_id;
     auto organisation = load_organisation(app, organisation_id);
-    if (!organisation || !access.can_see_organisation(organisation_id)) {
+    if (!organisation) {
         return fail(404, "Organisation not found");
     }
     const auto* membership = access.membership(organisation_id);
@@ -185,11 +186,9 @@ http::Response organisation_layout(App& app, http::Request& request, Access& acc
     return ok(std::move(fields));
 }
 
-http::Response project_layout(App& app, http::Request& request, Access& access) {
-    auto project = access.project(request.param("organisationId"), request.param("projectId"));
-    if (!project) {
-        return fail(404, "Project not found");
-    }
+http::Response project_layout(App& app, http::Request&, Scope& scope) {
+    Access& access = scope.caller();
+    const auto& project = scope.project;
     auto row = app.database->first(
         "SELECT name, code, description, logo, currency FROM projects WHERE id = $1",
         {project->project_id});
@@ -210,11 +209,8 @@ http::Response project_layout(App& app, http::Request& request, Access& access) 
                {"pendingApprovalsCount", 0}});
 }
 
-http::Response procurement_entry(App&, http::Request& request, Access& access) {
-    auto project = access.project(request.param("organisationId"), request.param("projectId"));
-    if (!project) {
-        return fail(404, "Project not found");
-    }
+http::Response procurement_entry(App&, http::Request&, Scope& scope) {
+    const auto& project = scope.project;
     if (!project->host) {
         return fail(403, "Only the host organisation can access procurement features");
     }
@@ -252,9 +248,13 @@ http::Response set_active(App& app, http::Request& request, Access& access) {
                {"organisationName", membership->name}});
 }
 
-template <class Handler> http::Handler with(App& app, Handler handler) {
-    return signed_in(app,
-                     [&app, handler](http::Request& r, Access& a) { return handler(app, r, a); });
+// For handlers that need only the caller.
+template <class Handler> ScopedHandler with(App& app, Handler handler) {
+    return [&app, handler](http::Request& r, Scope& s) { return handler(app, r, s.caller()); };
+}
+
+template <class Handler> ScopedHandler scoped(App& app, Handler handler) {
+    return [&app, handler](http::Request& r, Scope& s) { return handler(app, r, s); };
 }
 
 } // namespace
@@ -263,18 +263,24 @@ void add_search_routes(http::Router& router, App& app);
 void add_screen_service_routes(http::Router& router, App& app);
 
 void add_routes(http::Router& router, App& app) {
-    router.add("GET", "/api/layout", with(app, root_layout));
-    router.add("GET", "/api/projects/info/header-data",
+    Routes routes(router, app);
+    const auto project = in_project(path("organisationId"), path("projectId"));
+    // Unverified accounts read it too: it tells the screens where verification leads.
+    routes.add("GET", "/api/layout", unverified(), with(app, root_layout));
+    routes.add("GET", "/api/projects/info/header-data", signed_in(),
                with(app, [](App& a, http::Request&, Access& access) {
                    return ok(header_data(a, access));
                }));
-    router.add("GET", "/api/organisation/{organisationId}/layout", with(app, organisation_layout));
-    router.add("GET", "/api/project/{organisationId}/{projectId}/layout",
-               with(app, project_layout));
-    router.add("GET", "/api/project/{organisationId}/{projectId}/procurement",
-               with(app, procurement_entry));
-    router.add("GET", "/api/organisations/user", with(app, memberships));
-    router.add("POST", "/api/settings/profile/organisation/set-active", with(app, set_active));
+    routes.add("GET", "/api/organisation/{organisationId}/layout",
+               in_organisation(path("organisationId")).or_participants(),
+               scoped(app, organisation_layout));
+    routes.add("GET", "/api/project/{organisationId}/{projectId}/layout", project,
+               scoped(app, project_layout));
+    routes.add("GET", "/api/project/{organisationId}/{projectId}/procurement", project,
+               scoped(app, procurement_entry));
+    routes.add("GET", "/api/organisations/user", signed_in(), with(app, memberships));
+    routes.add("POST", "/api/settings/profile/organisation/set-active",
+               in_organisation(body("organisationId")), with(app, set_active));
     add_search_routes(router, app);
     add_screen_service_routes(router, app);
 }

@@ -1,9 +1,9 @@
 // Favourites and the help forms (support, feedback, referral).
 #include "accounts/flow.hpp"
 #include "app.hpp"
-#include "core/access.hpp"
 #include "core/clock.hpp"
 #include "core/crypto.hpp"
+#include "core/gate.hpp"
 #include "core/outbox.hpp"
 
 namespace ostrel::organisations {
@@ -89,19 +89,20 @@ http::Response help_form(App& app, http::Request& request, Access& access, const
 
 void add_screen_service_routes(http::Router& router, App& app) {
     auto with = [&app](auto handler) {
-        return signed_in(
-            app, [&app, handler](http::Request& r, Access& a) { return handler(app, r, a); });
+        return [&app, handler](http::Request& r, Scope& s) { return handler(app, r, s.caller()); };
     };
-    router.add("GET", "/api/favorites", with(list_favourites));
-    router.add("POST", "/api/favorites", with(add_favourite));
-    router.add("DELETE", "/api/favorites", with(delete_favourite));
-    router.add("POST", "/api/support", with([](App& a, http::Request& r, Access& x) {
+    Routes routes(router, app);
+    routes.add("GET", "/api/favorites", signed_in(), with(list_favourites));
+    routes.add("POST", "/api/favorites", signed_in(), with(add_favourite));
+    routes.add("DELETE", "/api/favorites", signed_in(), with(delete_favourite));
+    routes.add("POST", "/api/support", signed_in(), with([](App& a, http::Request& r, Access& x) {
                    return help_form(a, r, x, "support", "Support request");
                }));
-    router.add("POST", "/api/feedback", with([](App& a, http::Request& r, Access& x) {
+    routes.add("POST", "/api/feedback", signed_in(), with([](App& a, http::Request& r, Access& x) {
                    return help_form(a, r, x, "feedback", "Feedback");
                }));
-    router.add("POST", "/api/referandearn", with([](App& a, http::Request& r, Access& x) {
+    routes.add("POST", "/api/referandearn", signed_in(),
+               with([](App& a, http::Request& r, Access& x) {
                    return help_form(a, r, x, "referral", "Referral");
                }));
 }

@@ -1,6 +1,6 @@
 // The sidebar search: only over what the caller may see in the open organisation or project.
 #include "app.hpp"
-#include "core/access.hpp"
+#include "core/gate.hpp"
 #include "organisations/rights.hpp"
 
 namespace ostrel::organisations {
@@ -139,8 +139,9 @@ http::Response search(App& app, http::Request& request, Access& access) {
 } // namespace
 
 void add_search_routes(http::Router& router, App& app) {
-    router.add("GET", "/api/search",
-               signed_in(app, [&app](http::Request& r, Access& a) { return search(app, r, a); }));
+    Routes(router, app).add("GET", "/api/search", signed_in(), [&app](http::Request& r, Scope& s) {
+        return search(app, r, s.caller());
+    });
 }
 
 } // namespace ostrel::organisations
