@@ -18,7 +18,9 @@
 #include "organisations/rights.hpp"
 #include "organisations/routes.hpp"
 
+#include <csignal>
 #include <fstream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace ostrel {
@@ -86,6 +88,8 @@ void clean_up(App& app) {
 }
 
 int run_helper() {
+    // A helper outliving its server would run without a wall clock.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     auto handlers = documents::parse_job_handlers();
     return sandbox::serve_one_job(handlers);
 }

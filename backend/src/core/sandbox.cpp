@@ -10,7 +10,6 @@
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -287,8 +286,6 @@ std::string describe(int status) {
 } // namespace
 
 int serve_one_job(const JobHandlers& handlers, int in, int out) {
-    // A helper outliving its server would run without a wall clock.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     auto received = read_to_end(in);
     auto parts = received ? frames(*received) : std::nullopt;
     if (!parts || parts->size() < 2) {

@@ -114,25 +114,24 @@ TEST(Sandbox, RunnerKeepsServingAfterAFailedJobAndBoundsItsQueue) {
     EXPECT_EQ(runner.run(quick_job()).error, crashed) << "the next job still runs";
 
     // One job occupies the only slot; two wait; a fourth finds the queue full.
-    Runner slow({{"/bin/sleep", "600"}, 1, 2});
     std::mutex mutex;
-    std::condition_variable changed;
     std::vector<std::string> errors;
     auto collect = [&](Outcome outcome) {
         std::lock_guard lock(mutex);
         errors.push_back(outcome.error);
-        changed.notify_all();
     };
-    slow.submit(quick_job(2s), collect);
-    std::this_thread::sleep_for(300ms); // for the slot to take the first job
-    slow.submit(quick_job(2s), collect);
-    slow.submit(quick_job(2s), collect);
-    slow.submit(quick_job(2s), collect);
     {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return !errors.empty(); });
-        EXPECT_EQ(errors.front(), busy);
+        Runner slow({{"/bin/sleep", "600"}, 1, 2});
+        slow.submit(quick_job(60s), collect);
+        std::this_thread::sleep_for(300ms); // for the slot to take the first job
+        for (int i = 0; i < 3; ++i) {
+            slow.submit(quick_job(60s), collect);
+        }
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(errors, std::vector<std::string>{std::string(busy)});
     }
+    // Stopping the runner answers the running job and the waiting ones.
+    EXPECT_EQ(errors.size(), 4u);
 }
 
 } // namespace

@@ -52,11 +52,15 @@ TEST_F(HostileFilesApi, BrokenPdfAndPictureBombFailOnlyTheirOwnJobs) {
         EXPECT_EQ(other.get("/api/layout").status, 200);
     }
 
+    // The drawing may have failed before the request came (it was queued at registration):
+    // then only the log gives the reason.
     auto thumbnail = bomb_thumbnail.get();
     EXPECT_EQ(thumbnail.status, 404);
-    EXPECT_EQ(
-        thumbnail.json()["message"],
-        "No thumbnail for this document: the image is too large to draw (12000 × 12000 pixels)");
+    EXPECT_TRUE(
+        thumbnail.json()["message"].as_string().starts_with("No thumbnail for this document"));
+    EXPECT_NE(server->log().find("no thumbnail for " + bomb +
+                                 ": the image is too large to draw (12000 × 12000 pixels)"),
+              std::string::npos);
     auto process = processed.get();
     EXPECT_EQ(process.status, 422);
     EXPECT_EQ(process.json()["message"], "The document could not be read as a PDF");

@@ -181,6 +181,7 @@ void Thumbnails::finished(const std::string& id, const std::string& organisation
             made = app_.store->find(organisation_id, thumbnail_key(id));
         } else if (!organisation_id.empty() && outcome.error != sandbox::busy) {
             set_state(app_, id, "failed");
+            log::info("no thumbnail for " + id + ": " + outcome.error);
         }
     } catch (const std::exception& e) {
         log::error("thumbnail of " + id + " failed: " + e.what());
