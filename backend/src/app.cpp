@@ -1,19 +1,26 @@
 #include "app.hpp"
 
+#include "accounts/avatar.hpp"
 #include "accounts/rate_limit.hpp"
 #include "accounts/routes.hpp"
 #include "core/crypto.hpp"
 #include "core/json.hpp"
 #include "core/migrate.hpp"
 #include "core/outbox.hpp"
+#include "core/sandbox.hpp"
 #include "core/storage.hpp"
+#include "documents/cleanup.hpp"
+#include "documents/parse_jobs.hpp"
 #include "documents/routes.hpp"
+#include "files/cleanup.hpp"
 #include "files/deletion_guards.hpp"
 #include "files/routes.hpp"
 #include "organisations/rights.hpp"
 #include "organisations/routes.hpp"
 
+#include <csignal>
 #include <fstream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 namespace ostrel {
@@ -54,6 +61,9 @@ App::App(Config settings) : config(std::move(settings)) {
     address_limiter = std::make_unique<RateLimiter>(30, std::chrono::minutes(10));
     account_limiter = std::make_unique<RateLimiter>(8, std::chrono::minutes(15));
     deletion_guards = std::make_unique<files::DeletionGuards>();
+    // Two helpers at a time: enough to keep thumbnails coming, never all the cores.
+    parsers = std::make_unique<sandbox::Runner>(
+        sandbox::Runner::Options{{"/proc/self/exe", std::string(helper_command)}, 2, 256});
     if (!config.smtp_relay.empty() && config.command == "serve") {
         relay = std::make_unique<MailRelay>(*database, config.smtp_relay, config.mail_from);
     }
@@ -67,6 +77,21 @@ void add_all_routes(http::Router& router, App& app) {
     organisations::add_routes(router, app);
     files::add_routes(router, app);
     documents::add_routes(router, app);
+}
+
+void clean_up(App& app) {
+    std::chrono::seconds age(app.config.cleanup_age_seconds);
+    // Provisional revisions first: the bytes they leave are then removed in the same pass.
+    documents::remove_stale_provisional(app, age);
+    files::remove_orphans(app, age);
+    accounts::remove_orphan_avatars(app, age);
+}
+
+int run_helper() {
+    // A helper outliving its server would run without a wall clock.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    auto handlers = documents::parse_job_handlers();
+    return sandbox::serve_one_job(handlers);
 }
 
 } // namespace ostrel

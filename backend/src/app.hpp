@@ -16,6 +16,9 @@ class MailRelay;
 namespace files {
 class DeletionGuards;
 }
+namespace sandbox {
+class Runner;
+}
 
 struct App {
     explicit App(Config settings);
@@ -31,8 +34,16 @@ struct App {
     std::unique_ptr<RateLimiter> account_limiter;           // failed logins per account
     std::unique_ptr<MailRelay> relay;                       // only with an SMTP relay
     std::unique_ptr<files::DeletionGuards> deletion_guards; // asked before stored bytes are deleted
+    std::unique_ptr<sandbox::Runner> parsers; // reads untrusted files in helper processes
 };
 
 void add_all_routes(http::Router& router, App& app);
+
+// Removes what interrupted work left behind (see files/cleanup.hpp); at start and periodically.
+void clean_up(App& app);
+
+// The hidden sub-command a helper process is started with, and what it runs.
+inline constexpr std::string_view helper_command = "parse-worker";
+int run_helper();
 
 } // namespace ostrel

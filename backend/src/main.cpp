@@ -1,9 +1,10 @@
 #include "app.hpp"
 #include "core/crypto.hpp"
-#include "files/routes.hpp"
 #include "core/log.hpp"
 #include "core/server.hpp"
 #include "core/static_files.hpp"
+#include "files/cleanup.hpp"
+#include "files/routes.hpp"
 #include "seed/demo.hpp"
 
 #include <csignal>
@@ -16,13 +17,17 @@ using namespace ostrel;
 
 namespace {
 
-// Periodic housekeeping: abandoned multipart uploads expire and are removed.
+// Periodic housekeeping: abandoned multipart uploads expire and are removed, and every hour
+// the leftovers of interrupted work are cleaned up.
 void run_janitor(App& app, std::stop_token stop) {
-    while (!stop.stop_requested()) {
+    for (int round = 1; !stop.stop_requested(); ++round) {
         try {
             files::remove_expired_uploads(app);
+            if (round % 60 == 0) {
+                clean_up(app);
+            }
         } catch (const std::exception& e) {
-            log::error(std::string("cleaning up uploads failed: ") + e.what());
+            log::error(std::string("cleaning up failed: ") + e.what());
         }
         for (int i = 0; i < 600 && !stop.stop_requested(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -31,6 +36,13 @@ void run_janitor(App& app, std::stop_token stop) {
 }
 
 int serve(App& app) {
+    // Nothing is listening yet, so whatever the spool holds was left by an earlier run.
+    files::sweep_scratch(app.config.data_dir);
+    try {
+        clean_up(app);
+    } catch (const std::exception& e) {
+        log::error(std::string("cleaning up failed: ") + e.what());
+    }
     http::Router router;
     add_all_routes(router, app);
     router.set_fallback(static_files(app.config.ui_dir));
@@ -61,6 +73,9 @@ int serve(App& app) {
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == helper_command) {
+        return run_helper();
+    }
     auto parsed = parse_config(args, [](const char* name) { return std::getenv(name); });
     if (auto* error = std::get_if<std::string>(&parsed)) {
         std::cerr << "ostrel-server: " << *error << "\nTry ostrel-server --help\n";

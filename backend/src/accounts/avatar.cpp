@@ -206,6 +206,24 @@ http::Response serve(App& app, http::Request& request) {
 
 } // namespace
 
+void remove_orphan_avatars(App& app, std::chrono::seconds age) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    auto cutoff = fs::file_time_type::clock::now() - age;
+    for (const auto& user : fs::directory_iterator(
+             app.config.data_dir / "objects" / std::string(avatar_tenant), ignored)) {
+        auto user_id = user.path().filename().string();
+        auto current = current_avatar(*app.database->lease(), user_id);
+        for (const auto& photo : fs::directory_iterator(user.path(), ignored)) {
+            auto name = photo.path().filename().string();
+            bool named = current && name == current->object_id + "." + current->extension;
+            if (!named && photo.last_write_time(ignored) < cutoff) {
+                fs::remove(photo.path(), ignored);
+            }
+        }
+    }
+}
+
 void add_avatar_routes(http::Router& router, App& app) {
     Routes routes(router, app);
     auto& upload_route =

@@ -148,6 +148,12 @@ const std::vector<Option>& options() {
          [](Config& c, const std::string& v) {
              return parse_number(v, c.multipart_expiry_seconds, "expiry");
          }},
+        {"--cleanup-age-seconds", "OSTREL_CLEANUP_AGE_SECONDS", "N",
+         "provisional documents and unreferenced files are removed after this (default 86400)",
+         [](Config& c, const std::string& v) {
+             auto error = parse_number(v, c.cleanup_age_seconds, "age");
+             return error.empty() && c.cleanup_age_seconds < 0 ? "invalid age: " + v : error;
+         }},
     };
     return all;
 }

@@ -32,7 +32,8 @@ struct Config {
     std::string signing_key; // empty: generated once and kept in the data directory
     int part_url_seconds = 3600;
     int multipart_expiry_seconds = 24 * 3600;
-    bool demo = false; // seed --demo
+    int cleanup_age_seconds = 24 * 3600; // leftovers younger than this are never removed
+    bool demo = false;                   // seed --demo
 
     std::string database_location() const;
 };

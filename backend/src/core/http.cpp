@@ -77,6 +77,12 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
     return std::nullopt;
 }
 
+Response deferred(std::function<void(Finish)> start) {
+    Response response;
+    response.later = std::move(start);
+    return response;
+}
+
 Response text_response(int status, std::string body, std::string content_type) {
     Response response;
     response.status = status;

@@ -46,11 +46,19 @@ struct Request {
     std::string param(std::string_view name) const;
 };
 
+struct Response;
+// Hands over a reply that is finished later; callable from any thread, once.
+using Finish = std::function<void(Response)>;
+
 struct Response {
     int status = 200;
     Headers headers;
     std::string body;
     std::filesystem::path file; // when set, the file's bytes are the body
+    bool remove_file = false;   // the file was made for this reply: removed once it is sent
+    // When set, the handler has only started the work: the server calls this with a Finish
+    // and replies with what it is given, so that slow work holds no handler thread.
+    std::function<void(Finish)> later;
 
     void set_header(std::string name, std::string value);
     std::optional<std::string_view> header(std::string_view name) const;
@@ -76,6 +84,8 @@ struct BodyPlacement {
 // Asked with the headers alone; nullopt means "use the spool".
 using Placer = std::function<std::optional<BodyPlacement>(const Request&)>;
 
+// A reply whose work runs elsewhere: `start` is given the Finish to call when it is done.
+Response deferred(std::function<void(Finish)> start);
 Response text_response(int status, std::string body,
                        std::string content_type = "text/plain; charset=utf-8");
 Response redirect(std::string location, int status = 302);

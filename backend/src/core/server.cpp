@@ -10,6 +10,8 @@
 #include <boost/beast/ssl.hpp>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -26,6 +28,12 @@ namespace {
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t spool_chunk = 1024 * 1024;
 
+// Whether deferred replies can still be delivered: not once the server has stopped running.
+struct LaterGate {
+    std::mutex mutex;
+    bool open = true;
+};
+
 struct ServerState {
     const ServerOptions& options;
     const Router& router;
@@ -33,6 +41,7 @@ struct ServerState {
     std::atomic<int> active_requests{0};
     std::atomic<bool> stopping{false};
     std::atomic<std::uint64_t> spool_counter{0};
+    std::shared_ptr<LaterGate> later_gate = std::make_shared<LaterGate>();
 
     ServerState(const ServerOptions& o, const Router& r)
         : options(o), router(r), workers(static_cast<std::size_t>(std::max(1, o.workers))) {}
@@ -186,6 +195,62 @@ asio::awaitable<Response> dispatch(ServerState& state, const Handler& handler, R
     co_return co_await asio::co_spawn(
         state.workers,
         [&]() -> asio::awaitable<Response> { co_return run_handler(state, handler, request); },
+        asio::use_awaitable);
+}
+
+// Finishes a deferred reply exactly once, on the connection's own executor. If the work is
+// dropped without an answer, the client still gets one.
+template <class Completion> class FinishOnce {
+  public:
+    FinishOnce(Completion completion, std::shared_ptr<LaterGate> gate)
+        : completion_(std::move(completion)), gate_(std::move(gate)) {}
+    ~FinishOnce() { finish(json_error(500, "Internal server error")); }
+    FinishOnce(const FinishOnce&) = delete;
+    FinishOnce& operator=(const FinishOnce&) = delete;
+
+    void finish(Response response) {
+        std::optional<Completion> completion;
+        {
+            std::lock_guard lock(mutex_);
+            if (completion_) {
+                completion.emplace(std::move(*completion_));
+                completion_.reset();
+            }
+        }
+        if (!completion) {
+            return;
+        }
+        std::lock_guard open(gate_->mutex);
+        if (!gate_->open) {
+            // The connection's coroutine, held by the completion, died with the server; letting
+            // it go would unwind a stack whose sockets are gone. The process is ending anyway.
+            (void)std::make_unique<Completion>(std::move(*completion)).release();
+            return;
+        }
+        auto executor = asio::get_associated_executor(*completion);
+        asio::post(executor, [c = std::move(*completion), r = std::move(response)]() mutable {
+            std::move(c)(std::move(r));
+        });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::optional<Completion> completion_;
+    std::shared_ptr<LaterGate> gate_;
+};
+
+asio::awaitable<Response> await_later(ServerState& state, std::function<void(Finish)> start) {
+    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Response)>(
+        [&state, start = std::move(start)](auto completion) mutable {
+            auto once = std::make_shared<FinishOnce<decltype(completion)>>(std::move(completion),
+                                                                           state.later_gate);
+            try {
+                start([once](Response response) { once->finish(std::move(response)); });
+            } catch (const std::exception& e) {
+                state.error(std::string("starting deferred work failed: ") + e.what());
+                once->finish(json_error(500, "Internal server error"));
+            }
+        },
         asio::use_awaitable);
 }
 
@@ -422,6 +487,10 @@ asio::awaitable<void> serve_requests(ServerState& state, Stream& stream, std::st
         if (!response) {
             response = co_await dispatch(state, *handler, request);
         }
+        if (response->later) {
+            response = co_await await_later(state, std::move(response->later));
+            compress(state, request, *response);
+        }
         if (!request.body_file.empty() && !request.body_placed) {
             std::error_code ignored;
             std::filesystem::remove(request.body_file, ignored);
@@ -429,6 +498,10 @@ asio::awaitable<void> serve_requests(ServerState& state, Stream& stream, std::st
         bool keep_alive = wants_keep_alive && body_consumed && !state.stopping;
         bool written = co_await write_response(state, stream, *response, version, keep_alive,
                                                request.method == "HEAD");
+        if (response->remove_file) {
+            std::error_code ignored;
+            std::filesystem::remove(response->file, ignored);
+        }
         if (state.options.log_request) {
             std::chrono::duration<double, std::milli> elapsed =
                 std::chrono::steady_clock::now() - started;
@@ -557,6 +630,10 @@ int run_server(const ServerOptions& options, const Router& router) {
     }
     io.run();
     threads.clear();
+    {
+        std::lock_guard lock(state.later_gate->mutex);
+        state.later_gate->open = false;
+    }
     state.workers.join();
     return 0;
 }

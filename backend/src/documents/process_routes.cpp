@@ -1,9 +1,11 @@
 // The document-reading service: reads a PDF's title block and keeps what it read.
+#include "core/log.hpp"
+#include "core/sandbox.hpp"
 #include "core/storage.hpp"
 #include "documents/handlers.hpp"
 #include "documents/metadata.hpp"
 #include "documents/options.hpp"
-#include "documents/pdf.hpp"
+#include "documents/parse_jobs.hpp"
 #include "documents/scope.hpp"
 #include "documents/title_block.hpp"
 #include "documents/views.hpp"
@@ -53,20 +55,9 @@ void put(json::object& out, std::string_view key, const std::optional<std::strin
     }
 }
 
-http::Response process(App& app, http::Request& request, Scope& scope) {
-    auto found = find_revision(app, scope, request.param("id"), Act::upload);
-    if (auto* refusal = std::get_if<http::Response>(&found)) {
-        return std::move(*refusal);
-    }
-    const auto& revision = std::get<Found>(found).revision;
-    if (!revision.is_pdf()) {
-        return refuse(400, "Only PDF documents can be processed");
-    }
-    auto file = app.store->find(revision.organisation_id, revision.id);
-    auto text = file ? pdf_page_text(*file, 0) : std::nullopt;
-    if (!text) {
-        return refuse(422, "The document could not be read as a PDF");
-    }
+// Reads the title block out of the first page's text and keeps what it read.
+http::Response keep_reading(App& app, const Revision& revision, const std::string& text,
+                            const Patterns& patterns) {
     auto connection = app.database->lease();
     auto lists = [&](OptionKind kind) {
         return available_options(*connection, revision.organisation_id, revision.project_id, kind);
@@ -74,7 +65,7 @@ http::Response process(App& app, http::Request& request, Scope& scope) {
     auto types = lists(OptionKind::type);
     auto disciplines = lists(OptionKind::discipline);
     auto statuses = lists(OptionKind::status);
-    auto reading = read_title_block(*text, read_patterns(read_fields(request)),
+    auto reading = read_title_block(text, patterns,
                                     {names_of(types), names_of(disciplines), names_of(statuses)});
 
     MetadataChange change;
@@ -112,6 +103,44 @@ http::Response process(App& app, http::Request& request, Scope& scope) {
     put(data, "typeId", change.type_id);
     put(data, "disciplineId", change.discipline_id);
     return ok({{"data", std::move(data)}});
+}
+
+http::Response unreadable(const std::string& why) {
+    if (why == not_a_pdf) {
+        return refuse(422, "The document could not be read as a PDF");
+    }
+    return refuse(why == sandbox::busy ? 503 : 422, "The document could not be read: " + why);
+}
+
+http::Response process(App& app, http::Request& request, Scope& scope) {
+    auto found = find_revision(app, scope, request.param("id"), Act::upload);
+    if (auto* refusal = std::get_if<http::Response>(&found)) {
+        return std::move(*refusal);
+    }
+    const auto& revision = std::get<Found>(found).revision;
+    if (!revision.is_pdf()) {
+        return refuse(400, "Only PDF documents can be processed");
+    }
+    auto file = app.store->find(revision.organisation_id, revision.id);
+    if (!file) {
+        return unreadable(std::string(not_a_pdf));
+    }
+    auto patterns = read_patterns(read_fields(request));
+    // The page is read by a helper process; the reading of its text happens back here.
+    return http::deferred([&app, revision, patterns, file = *file](http::Finish finish) {
+        app.parsers->submit(
+            page_text_job(file, 0), [&app, revision, patterns, finish](sandbox::Outcome outcome) {
+                if (!outcome.ok) {
+                    return finish(unreadable(outcome.error));
+                }
+                try {
+                    finish(keep_reading(app, revision, outcome.output, patterns));
+                } catch (const std::exception& e) {
+                    log::error(std::string("reading a title block failed: ") + e.what());
+                    finish(refuse(500, "Internal server error"));
+                }
+            });
+    });
 }
 
 } // namespace

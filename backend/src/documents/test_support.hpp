@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace ostrel::documents::test {
 
@@ -79,6 +80,53 @@ inline std::string labelled_pdf(const std::vector<std::string>& labels) {
         pages.push_back({{100, 300, label}});
     }
     return tiny_pdf(pages);
+}
+
+inline std::string png_chunk(std::string_view type, std::string_view data) {
+    std::string out;
+    auto size = static_cast<std::uint32_t>(data.size());
+    for (int shift : {24, 16, 8, 0}) {
+        out.push_back(static_cast<char>((size >> shift) & 0xff));
+    }
+    std::string body = std::string(type) + std::string(data);
+    auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    out += body;
+    for (int shift : {24, 16, 8, 0}) {
+        out.push_back(static_cast<char>((crc >> shift) & 0xff));
+    }
+    return out;
+}
+
+// A black RGB picture of the given size. Its rows compress to almost nothing, so a large one
+// is a small file that decodes to width × height × 3 bytes.
+inline std::string black_png(std::uint32_t width, std::uint32_t height) {
+    std::string header;
+    for (auto value : {width, height}) {
+        for (int shift : {24, 16, 8, 0}) {
+            header.push_back(static_cast<char>((value >> shift) & 0xff));
+        }
+    }
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, no interlace
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::string row(1 + std::size_t{width} * 3, '\0'); // filter byte, then the pixels
+    std::string compressed;
+    char out[65536];
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        bool last = y == height;
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header) +
+           png_chunk("IDAT", compressed) + png_chunk("IEND", "");
 }
 
 class DocumentsApi : public ::testing::Test {

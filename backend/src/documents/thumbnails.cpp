@@ -3,7 +3,9 @@
 #include "app.hpp"
 #include "core/clock.hpp"
 #include "core/log.hpp"
+#include "core/sandbox.hpp"
 #include "core/storage.hpp"
+#include "documents/parse_jobs.hpp"
 #include "documents/pdf.hpp"
 #include "documents/revisions.hpp"
 
@@ -31,7 +33,20 @@ std::optional<std::string> png_bytes(GdkPixbuf* pixbuf) {
     return out;
 }
 
+// A picture is decoded whole before it is scaled, so its size on screen, not on disk, is what
+// it costs: a small file can claim a gigapixel.
+constexpr std::int64_t picture_pixel_limit = 100'000'000;
+
 std::optional<std::string> draw_picture(const std::filesystem::path& file) {
+    int width = 0;
+    int height = 0;
+    if (!gdk_pixbuf_get_file_info(file.c_str(), &width, &height) || width < 1 || height < 1) {
+        return std::nullopt;
+    }
+    if (static_cast<std::int64_t>(width) * height > picture_pixel_limit) {
+        throw sandbox::JobError("the image is too large to draw (" + std::to_string(width) + " × " +
+                                std::to_string(height) + " pixels)");
+    }
     GError* error = nullptr;
     Pixbuf pixbuf(gdk_pixbuf_new_from_file_at_scale(file.c_str(), thumbnail_width, thumbnail_height,
                                                     TRUE, &error));
@@ -81,96 +96,109 @@ std::optional<std::string> draw_thumbnail(const std::filesystem::path& file,
     return std::nullopt;
 }
 
-Thumbnails::Thumbnails(App& app)
-    : app_(app), worker_([this](std::stop_token stop) { run(stop); }) {}
-
-Thumbnails::~Thumbnails() {
-    worker_.request_stop();
-    changed_.notify_all();
-}
+Thumbnails::Thumbnails(App& app) : app_(app) {}
 
 void Thumbnails::request(const std::string& id) {
     {
         std::lock_guard lock(mutex_);
-        if (std::find(queue_.begin(), queue_.end(), id) == queue_.end() && !busy_.contains(id)) {
-            queue_.push_back(id);
+        if (std::find(queue_.begin(), queue_.end(), id) != queue_.end() || busy_ == id) {
+            return;
         }
+        queue_.push_back(id);
     }
-    changed_.notify_all();
+    start_next();
 }
 
-bool Thumbnails::pending(const std::string& id) const {
-    return busy_.contains(id) || std::find(queue_.begin(), queue_.end(), id) != queue_.end();
-}
-
-std::optional<std::filesystem::path> Thumbnails::obtain(const Revision& revision,
-                                                        std::chrono::milliseconds patience) {
+void Thumbnails::obtain(const Revision& revision, Ready done) {
     if (!has_thumbnail_kind(revision.content_type)) {
-        return std::nullopt;
+        return done(std::nullopt, "");
     }
-    auto key = thumbnail_key(revision.id);
-    if (auto ready = app_.store->find(revision.organisation_id, key)) {
-        return ready;
+    if (auto ready = app_.store->find(revision.organisation_id, thumbnail_key(revision.id))) {
+        return done(ready, "");
     }
     if (revision.thumbnail_state == "failed") {
-        return std::nullopt;
+        return done(std::nullopt, "");
     }
     {
-        std::unique_lock lock(mutex_);
-        if (!busy_.contains(revision.id)) {
+        std::lock_guard lock(mutex_);
+        if (busy_ != revision.id) {
             std::erase(queue_, revision.id);
             queue_.push_front(revision.id);
         }
-        changed_.notify_all();
-        changed_.wait_for(lock, patience, [&] { return !pending(revision.id); });
+        waiting_[revision.id].push_back(std::move(done));
     }
-    return app_.store->find(revision.organisation_id, key);
+    start_next();
 }
 
 void Thumbnails::forget(const std::string& organisation_id, const std::string& id) {
     app_.store->remove(organisation_id, thumbnail_key(id));
 }
 
-void Thumbnails::run(std::stop_token stop) {
-    for (;;) {
-        std::string id;
-        {
-            std::unique_lock lock(mutex_);
-            if (!changed_.wait(lock, stop, [&] { return !queue_.empty(); })) {
-                return;
-            }
-            id = queue_.front();
-            queue_.pop_front();
-            busy_.insert(id);
+void Thumbnails::start_next() {
+    std::string id;
+    {
+        std::lock_guard lock(mutex_);
+        if (busy_ || queue_.empty()) {
+            return;
         }
-        try {
-            make(id);
-        } catch (const std::exception& e) {
-            log::error("thumbnail of " + id + " failed: " + e.what());
-        }
-        {
-            std::lock_guard lock(mutex_);
-            busy_.erase(id);
-        }
-        changed_.notify_all();
+        id = queue_.front();
+        queue_.pop_front();
+        busy_ = id;
     }
+    std::optional<Revision> revision;
+    std::optional<std::filesystem::path> source;
+    try {
+        revision = load_revision(*app_.database->lease(), id);
+        if (revision && has_thumbnail_kind(revision->content_type)) {
+            source = app_.store->find(revision->organisation_id, revision->id);
+        }
+    } catch (const std::exception& e) {
+        log::error("thumbnail of " + id + " failed: " + e.what());
+    }
+    if (!source) {
+        return finished(id, revision ? revision->organisation_id : "",
+                        {false, {}, "the file is missing"});
+    }
+    std::weak_ptr<Thumbnails> self = weak_from_this();
+    app_.parsers->submit(
+        thumbnail_job(*source, revision->content_type),
+        [self, id, organisation = revision->organisation_id](sandbox::Outcome outcome) {
+            if (auto alive = self.lock()) {
+                alive->finished(id, organisation, outcome);
+            }
+        });
 }
 
-void Thumbnails::make(const std::string& id) {
-    auto revision = load_revision(*app_.database->lease(), id);
-    if (!revision || !has_thumbnail_kind(revision->content_type)) {
-        return;
+void Thumbnails::finished(const std::string& id, const std::string& organisation_id,
+                          const sandbox::Outcome& outcome) {
+    std::optional<std::filesystem::path> made;
+    try {
+        if (outcome.ok) {
+            auto writer = app_.store->writer(organisation_id, thumbnail_key(id));
+            writer->write(outcome.output.data(), outcome.output.size());
+            writer->commit();
+            set_state(app_, id, "ready");
+            made = app_.store->find(organisation_id, thumbnail_key(id));
+        } else if (!organisation_id.empty() && outcome.error != sandbox::busy) {
+            set_state(app_, id, "failed");
+            log::info("no thumbnail for " + id + ": " + outcome.error);
+        }
+    } catch (const std::exception& e) {
+        log::error("thumbnail of " + id + " failed: " + e.what());
     }
-    auto source = app_.store->find(revision->organisation_id, revision->id);
-    auto png = source ? draw_thumbnail(*source, revision->content_type) : std::nullopt;
-    if (!png) {
-        set_state(app_, id, "failed");
-        return;
+    std::vector<Ready> waiters;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = waiting_.find(id); it != waiting_.end()) {
+            waiters = std::move(it->second);
+            waiting_.erase(it);
+        }
+        busy_.reset();
     }
-    auto writer = app_.store->writer(revision->organisation_id, thumbnail_key(id));
-    writer->write(png->data(), png->size());
-    writer->commit();
-    set_state(app_, id, "ready");
+    for (auto& waiter : waiters) {
+        waiter(made, outcome.error);
+    }
+    start_next();
 }
 
 } // namespace ostrel::documents

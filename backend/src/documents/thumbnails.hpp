@@ -1,19 +1,19 @@
-// Thumbnails of PDFs (first page) and pictures, made by one background worker so that no
-// request waits for a rendering it did not ask for. Uploads queue their thumbnail; a request
-// for one not made yet moves it to the front and waits a little for it.
+// Thumbnails of PDFs (first page) and pictures, drawn one at a time by a helper process so
+// that no request waits for a rendering it did not ask for. Uploads queue their thumbnail; a
+// request for one not made yet moves it to the front and is answered when it is drawn.
 #pragma once
 
 #include "core/object_key.hpp"
+#include "core/sandbox.hpp"
 
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
-#include <thread>
 
 namespace ostrel {
 struct App;
@@ -32,30 +32,31 @@ bool has_thumbnail_kind(std::string_view content_type);
 std::optional<std::string> draw_thumbnail(const std::filesystem::path& file,
                                           std::string_view content_type);
 
-class Thumbnails {
+// Shared (held by shared_ptr): a job that ends after the routes are gone finds no one to tell.
+class Thumbnails : public std::enable_shared_from_this<Thumbnails> {
   public:
     explicit Thumbnails(App& app);
-    ~Thumbnails();
     Thumbnails(const Thumbnails&) = delete;
     Thumbnails& operator=(const Thumbnails&) = delete;
 
     void request(const std::string& id);
-    // The stored thumbnail, made first when needed; nullopt when there is none.
-    std::optional<std::filesystem::path> obtain(const Revision& revision,
-                                                std::chrono::milliseconds patience);
+    // Called with the stored thumbnail, or nullopt and why there is none (may be empty).
+    using Ready = std::function<void(std::optional<std::filesystem::path>, std::string why)>;
+    // At once when the answer is known; otherwise the revision moves to the front of the queue
+    // and `done` is called when its drawing ends.
+    void obtain(const Revision& revision, Ready done);
     void forget(const std::string& organisation_id, const std::string& id);
 
   private:
-    void run(std::stop_token stop);
-    void make(const std::string& id);
-    bool pending(const std::string& id) const;
+    void start_next();
+    void finished(const std::string& id, const std::string& organisation_id,
+                  const sandbox::Outcome& outcome);
 
     App& app_;
-    mutable std::mutex mutex_;
-    std::condition_variable_any changed_;
+    std::mutex mutex_;
     std::deque<std::string> queue_;
-    std::set<std::string> busy_;
-    std::jthread worker_;
+    std::optional<std::string> busy_; // one drawing at a time leaves the other helper free
+    std::map<std::string, std::vector<Ready>> waiting_;
 };
 
 } // namespace ostrel::documents

@@ -67,6 +67,10 @@ ServerProcess::ServerProcess(ServerSettings settings) : settings_(std::move(sett
         throw std::runtime_error("seed --demo failed:\n" + log());
     }
     port_ = free_port();
+    start_serving();
+}
+
+void ServerProcess::start_serving() {
     run({"serve", "--listen", "127.0.0.1:" + std::to_string(port_), "--public-url", url()}, false);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -79,6 +83,18 @@ ServerProcess::ServerProcess(ServerSettings settings) : settings_(std::move(sett
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     throw std::runtime_error("the server did not start:\n" + log());
+}
+
+void ServerProcess::kill_and_restart(
+    const std::vector<std::pair<std::string, std::string>>& environment) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    for (const auto& setting : environment) {
+        settings_.environment.push_back(setting);
+    }
+    start_serving();
 }
 
 ServerProcess::~ServerProcess() {

@@ -29,6 +29,10 @@ class ServerProcess {
     Client client() const { return Client(port_); }
     std::string log() const;
 
+    // Ends the server at once, as a crash would, and starts it again on the same data with
+    // these settings added.
+    void kill_and_restart(const std::vector<std::pair<std::string, std::string>>& environment = {});
+
     // Ids of the demo data, looked up through the API as the administrator.
     struct Demo {
         std::string harbour, kestrel, riverside, northgate;
@@ -40,6 +44,7 @@ class ServerProcess {
     std::string latest_code(std::string_view to);
 
   private:
+    void start_serving();
     int run(const std::vector<std::string>& args, bool wait);
     std::vector<std::string> environment() const;
 
