@@ -6,6 +6,7 @@
 #include "core/router.hpp"
 #include "documents/test_support.hpp"
 
+#include <algorithm>
 #include <set>
 
 namespace ostrel {
@@ -85,7 +86,7 @@ std::vector<Caller> callers() {
 enum class Ids { own, other };
 
 // Where a sample record lives: organisation "H" and project "R" or "N"; empty when none.
-struct Place {
+struct RecordAt {
     std::string organisation;
     std::string project;
 };
@@ -116,14 +117,14 @@ std::vector<Right> storage_rights(bool write) {
 
 // 0: the declaration lets the call through; otherwise the status it must be refused with.
 int expected_refusal(const Need& need, const Caller& caller, const std::string& organisation,
-                     const Place& record) {
+                     const RecordAt& record) {
     if (caller.email.empty()) {
         return 401;
     }
     if (need.audience == Audience::verified && !caller.verified) {
         return 403;
     }
-    auto in_project = [&](const Place& at) { return caller.projects.count(at.project) > 0; };
+    auto in_project = [&](const RecordAt& at) { return caller.projects.count(at.project) > 0; };
     switch (need.place) {
     case Place::none:
         return 0;
@@ -152,8 +153,8 @@ int expected_refusal(const Need& need, const Caller& caller, const std::string& 
     if (holds(rights, caller.project_right)) {
         return 0;
     }
-    // Where one reachable record is enough, one named and refused is answered as missing.
-    return need.any_record ? 404 : 403;
+    // A stored file the caller may not use is answered as missing.
+    return need.by_kind && need.any_record ? 404 : 403;
 }
 
 class RightsMatrix : public documents::test::DocumentsApi {
@@ -182,6 +183,10 @@ class RightsMatrix : public documents::test::DocumentsApi {
                                                 {"organisationId", ids.harbour}});
         EXPECT_EQ(started.status, 200) << started.body;
         out.upload = std::string(started.json()["uploadId"].as_string());
+        // Drawn in the background otherwise, the thumbnail would change rows between calls.
+        auto drawn = admin->get("/api/" + ids.harbour + "/" + project + "/documents/" +
+                                out.document + "/thumbnail");
+        EXPECT_EQ(drawn.status, 200) << drawn.body;
         return out;
     }
 
@@ -297,7 +302,7 @@ TEST_F(RightsMatrix, EveryRouteFollowsItsDeclaration) {
                 body["documentIds"] = json::array{json::value(sample.document)};
                 body["rows"] = json::array{json::object{{"id", sample.document}}};
 
-                Place record{"H", which == Ids::own ? "R" : "N"};
+                RecordAt record{"H", which == Ids::own ? "R" : "N"};
                 if (need.place == Place::records && need.records.name == "rest") {
                     record = {};
                 }

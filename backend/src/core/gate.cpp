@@ -181,9 +181,9 @@ std::optional<http::Response> resolve_records(App& app, const Need& need,
             }
         }
         if (scope.reached.empty()) {
-            // A key's records in other tenants stay unknown: one id unreachable is "missing".
-            return scope.ids.size() > 1 && first_refusal ? std::move(*first_refusal)
-                                                         : refusal(404, need.missing);
+            // A key's records in other tenants stay unknown: a stored file refused is "missing".
+            return need.by_kind || !first_refusal ? refusal(404, need.missing)
+                                                  : std::move(*first_refusal);
         }
         scope.organisation_id = scope.reached.front().organisation_id;
         return std::nullopt;

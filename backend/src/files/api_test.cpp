@@ -218,7 +218,10 @@ TEST_F(FilesApi, MultipartJoinsPartsInOrderWhateverTheirSizesAndArrival) {
           {2, pattern_bytes(20000, 16)},
           {3, pattern_bytes(5000, 17)}}},
         {"a part sent twice", 0, {{1, a}, {2, b}, {3, c}, {2, b2}}},
-        {"a shorter part sent again", 0, {{1, a}, {2, b}, {3, c}, {1, pattern_bytes(3000, 18)}}},
+        // Declared as the parts first sent: no part may outgrow what the declared size leaves.
+        {"a shorter part sent again",
+         65536 * 2 + 1000,
+         {{1, a}, {2, b}, {3, c}, {1, pattern_bytes(3000, 18)}}},
         {"declared size off by 7", 65536 * 2 + 1000 + 7, {{1, a}, {2, b}, {3, c}}},
         {"a single part", 0, {{1, c}}},
     };
