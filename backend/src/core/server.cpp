@@ -239,19 +239,27 @@ template <class Completion> class FinishOnce {
     std::shared_ptr<LaterGate> gate_;
 };
 
+// Starts deferred work with a Finish that completes the awaiting coroutine.
+struct StartLater {
+    ServerState* state;
+    std::function<void(Finish)> start;
+
+    template <class Completion> void operator()(Completion completion) {
+        auto once =
+            std::make_shared<FinishOnce<Completion>>(std::move(completion), state->later_gate);
+        try {
+            start([once](Response response) { once->finish(std::move(response)); });
+        } catch (const std::exception& e) {
+            state->error(std::string("starting deferred work failed: ") + e.what());
+            once->finish(json_error(500, "Internal server error"));
+        }
+    }
+};
+
+// Not a coroutine itself: temporaries inside a co_await expression are best kept trivial.
 asio::awaitable<Response> await_later(ServerState& state, std::function<void(Finish)> start) {
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Response)>(
-        [&state, start = std::move(start)](auto completion) mutable {
-            auto once = std::make_shared<FinishOnce<decltype(completion)>>(std::move(completion),
-                                                                           state.later_gate);
-            try {
-                start([once](Response response) { once->finish(std::move(response)); });
-            } catch (const std::exception& e) {
-                state.error(std::string("starting deferred work failed: ") + e.what());
-                once->finish(json_error(500, "Internal server error"));
-            }
-        },
-        asio::use_awaitable);
+    return asio::async_initiate<decltype(asio::use_awaitable), void(Response)>(
+        StartLater{&state, std::move(start)}, asio::use_awaitable);
 }
 
 template <class Stream>
@@ -488,7 +496,8 @@ asio::awaitable<void> serve_requests(ServerState& state, Stream& stream, std::st
             response = co_await dispatch(state, *handler, request);
         }
         if (response->later) {
-            response = co_await await_later(state, std::move(response->later));
+            auto later = await_later(state, std::move(response->later));
+            response = co_await std::move(later);
             compress(state, request, *response);
         }
         if (!request.body_file.empty() && !request.body_placed) {

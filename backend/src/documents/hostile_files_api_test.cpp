@@ -33,8 +33,7 @@ json::array ids_of(std::initializer_list<std::string> ids) {
 }
 
 TEST_F(HostileFilesApi, BrokenPdfAndPictureBombFailOnlyTheirOwnJobs) {
-    auto broken = create("broken.pdf", "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 9 0 R >>\n"
-                                       "\xff\xfe garbage\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+    auto broken = create("broken.pdf", malformed_pdf());
     auto bomb = create("bomb.png", black_png(12000, 12000), {}, "image/png");
     auto good = create("good.pdf", labelled_pdf({"fine"}));
 

@@ -32,8 +32,7 @@ class ParseJobs : public ::testing::Test {
 
 TEST_F(ParseJobs, ReadsGoodFilesAndRefusesBrokenOnes) {
     auto good = file("good.pdf", labelled_pdf({"first", "second"}));
-    auto broken = file("broken.pdf", "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 9 0 R >>\n"
-                                     "\xff\xfe garbage\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+    auto broken = file("broken.pdf", malformed_pdf());
     EXPECT_EQ(page_count_answer(run(page_count_job(good))), 2);
     auto text = run(page_text_job(good, 1));
     ASSERT_TRUE(text.ok) << text.error;

@@ -82,6 +82,17 @@ inline std::string labelled_pdf(const std::vector<std::string>& labels) {
     return tiny_pdf(pages);
 }
 
+// A file that starts and ends like a PDF with noise between: no object, no cross-reference.
+inline std::string malformed_pdf() {
+    std::string out = "%PDF-1.7\n";
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 1103515245 + 12345;
+        out.push_back(static_cast<char>(state >> 24));
+    }
+    return out + "\n%%EOF\n";
+}
+
 inline std::string png_chunk(std::string_view type, std::string_view data) {
     std::string out;
     auto size = static_cast<std::uint32_t>(data.size());
