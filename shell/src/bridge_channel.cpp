@@ -67,12 +67,10 @@ void split_invoke_path(std::string_view path, std::string_view& token, std::stri
     command = percent_decode(path.substr(segment + kInvokeSegment.size()));
 }
 
-nlohmann::json args_from(GHashTable* query) {
+// The arguments travel in the query, which the server has already decoded.
+std::string_view args_from(GHashTable* query) {
     const char* raw = query ? static_cast<const char*>(g_hash_table_lookup(query, "a")) : nullptr;
-    if (!raw)
-        return nlohmann::json::object();
-    auto args = nlohmann::json::parse(raw, nullptr, false);
-    return args.is_discarded() ? nlohmann::json::object() : args;
+    return raw ? raw : "";
 }
 
 BytesPtr body_of(SoupServerMessage* msg) {
@@ -178,15 +176,10 @@ void BridgeChannel::serve(SoupServerMessage* msg, const char* path, GHashTable* 
     std::string_view token;
     std::string command;
     split_invoke_path(path ? path : "", token, command);
-    ShellWindow* caller = shell_.windows().find_by_channel_token(token);
-    auto sink = std::make_unique<ChannelReply>(msg);
-    if (method != "POST" || !caller) {
-        Call(std::move(sink), command, {}, nullptr, nullptr)
-            .fail("command not allowed: " + command);
-        return;
-    }
-    shell_.bridge().dispatch(std::move(sink), command, caller, origin, args_from(query),
-                             body_of(msg));
+    ShellWindow* caller =
+        method == "POST" ? shell_.windows().find_by_channel_token(token) : nullptr;
+    shell_.bridge().dispatch(std::make_unique<ChannelReply>(msg), command, caller, origin,
+                             args_from(query), caller ? body_of(msg) : nullptr);
 }
 
 } // namespace ostrel
