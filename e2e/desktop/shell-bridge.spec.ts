@@ -81,7 +81,8 @@ async function checkChannel(shell: DrivenShell) {
 	const wrongToken = new URL(channel.href.replace(/\/[0-9a-f]{64}\//, `/${'0'.repeat(64)}/`));
 	const cases: { name: string; url: URL; method: string; headers: Record<string, string>; status: number; text?: string }[] = [
 		{ name: 'the page\'s own call', url: channel, method: 'POST', headers: { Host: host, Origin: app }, status: 200, text: '"Ostrel"' },
-		{ name: 'a wrong token', url: wrongToken, method: 'POST', headers: { Host: host, Origin: app }, status: 400, text: 'command not allowed: app.name' },
+		// Refused on its headers, before any body is read.
+		{ name: 'a wrong token', url: wrongToken, method: 'POST', headers: { Host: host, Origin: app }, status: 403, text: 'forbidden' },
 		{ name: 'no Origin', url: channel, method: 'POST', headers: { Host: host }, status: 403 },
 		{ name: 'another Origin', url: channel, method: 'POST', headers: { Host: host, Origin: 'http://127.0.0.1:9' }, status: 403 },
 		{ name: 'a name rebound to loopback', url: channel, method: 'POST', headers: { Host: `rebound.example:${channel.port}`, Origin: app }, status: 403 },

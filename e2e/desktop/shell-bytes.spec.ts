@@ -173,6 +173,64 @@ test.describe('bytes between the page and the shell', () => {
 		});
 	}
 
+	test.describe('the loopback channel', () => {
+		let shell: DrivenShell;
+		test.beforeAll(async () => {
+			shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: server.url, OSTREL_WEB_EXTENSION_DIR: '' } });
+			await openQuietPage(shell.session);
+		});
+		test.afterAll(async () => {
+			await shell?.close();
+		});
+
+		// Sends the head of a request (and `body`, if any) and gives the status line of the
+		// answer, or "no answer" when none comes in time.
+		const rawRequest = (port: number, head: string, body = '') =>
+			new Promise<string>((resolve, reject) => {
+				let received = '';
+				const socket = createConnection(port, '127.0.0.1', () => socket.write(head + body));
+				const timer = setTimeout(() => {
+					socket.destroy();
+					resolve(received.split('\r\n')[0] || 'no answer');
+				}, 5000);
+				socket.on('data', (d) => {
+					received += String(d);
+					if (received.includes('\r\n\r\n')) {
+						clearTimeout(timer);
+						socket.destroy();
+						resolve(received.split('\r\n')[0]);
+					}
+				});
+				socket.on('error', reject);
+			});
+
+		test('refuses a call with a wrong token or origin before reading its body', async () => {
+			// The page's own first call on the channel shows its address.
+			const channel = await shell.session.executeAsyncScript<string>(
+				`const done = arguments[0];
+				 window.__OSTREL__.invoke('http.fetch_read_body', { rid: 1 }).catch(() => {}).then(() =>
+				   done(performance.getEntriesByType('resource').map((e) => e.name).find((n) => n.startsWith('http://127.0.0.1:')) ?? ''));`
+			);
+			const match = /^http:\/\/127\.0\.0\.1:(\d+)\/([^/]+)\/invoke\//.exec(channel);
+			expect(match, channel).not.toBeNull();
+			const [, portText, token] = match!;
+			const port = Number(portText);
+			const head = (path: string, origin: string, length: number) =>
+				`POST ${path} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nOrigin: ${origin}\r\nContent-Length: ${length}\r\n\r\n`;
+			const huge = 256 * 1024 * 1024;
+			const cases = [
+				{ name: 'wrong token', head: head(`/${'0'.repeat(token.length)}/invoke/app.name`, 'ostrel-app://localhost', huge), status: 403 },
+				{ name: 'no token', head: head('/invoke/app.name', 'ostrel-app://localhost', huge), status: 403 },
+				{ name: 'foreign origin', head: head(`/${token}/invoke/app.name`, 'http://127.0.0.1:1', huge), status: 403 },
+				// The right token and origin reach the command, body and all.
+				{ name: 'right token', head: head(`/${token}/invoke/app.name`, 'ostrel-app://localhost', 0), status: 200 }
+			];
+			for (const c of cases) {
+				expect(await rawRequest(port, c.head), c.name).toMatch(new RegExp(`^HTTP/1\\.1 ${c.status} `));
+			}
+		});
+	});
+
 	test.describe('the extension', () => {
 		let shell: DrivenShell;
 		test.beforeAll(async () => {

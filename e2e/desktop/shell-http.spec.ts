@@ -57,6 +57,13 @@ test.describe('shell HTTP facility', () => {
 				res.writeHead(302, { Location: n > 0 ? `/hop?n=${n - 1}` : '/echo-cookie' }).end();
 			},
 			'/see-other': (_req, res) => res.writeHead(303, { Location: '/echo' }).end(),
+			// Redirects to wherever the query's `to` says, after `n` hops on this server.
+			'/away': (req, res) => {
+				const q = new URL(req.url!, 'http://x').searchParams;
+				const n = Number(q.get('n') ?? 0);
+				const to = q.get('to')!;
+				res.writeHead(302, { Location: n > 0 ? `/away?n=${n - 1}&to=${encodeURIComponent(to)}` : to }).end();
+			},
 			'/stall': (_req, res) => {
 				res.writeHead(200, { 'Content-Type': 'text/plain' });
 				res.write('first');
@@ -67,6 +74,7 @@ test.describe('shell HTTP facility', () => {
 				res.writeHead(200, { 'Content-Type': 'text/plain' });
 				res.write('first');
 			},
+			'/never-answered': () => {},
 			'/left-unanswered': (req) => {
 				req.socket.once('close', () => closedConnections.add('/left-unanswered'));
 			}
@@ -173,6 +181,30 @@ test.describe('shell HTTP facility', () => {
 			expect(server.requests.length).toBe(before);
 		});
 
+		test('a redirect out of the scope is refused without being sent, on any hop', async () => {
+			const elsewhere = await startTestServer({ '/echo': (_req, res) => res.writeHead(200).end('reached') });
+			try {
+				const targets = [
+					`${elsewhere.url}/echo`,
+					`http://localhost:${elsewhere.port}/echo`,
+					`https://127.0.0.1:${server.port}/echo`,
+					`http://localhost:${server.port}/echo`
+				];
+				for (const to of targets) {
+					for (const n of [0, 2]) {
+						const url = `${server.url}/away?n=${n}&to=${encodeURIComponent(to)}`;
+						await expect(pageFetch(shell, url), `${to} after ${n} hops`).rejects.toThrow(`url not allowed on the configured scope: ${to}`);
+					}
+				}
+				expect(elsewhere.requests).toEqual([]);
+				// A hop that stays in the scope is still followed.
+				const inside = await pageFetch(shell, `${server.url}/away?n=1&to=${encodeURIComponent(`${server.url}/echo-cookie`)}`);
+				expect(inside.status).toBe(200);
+			} finally {
+				await elsewhere.close();
+			}
+		});
+
 		test('cancelling a body stops its reads', async () => {
 			const r = await shell.session.executeAsyncScript<{ first: string; after: string }>(
 				`const [url, done] = arguments;
@@ -214,18 +246,31 @@ test.describe('shell HTTP facility', () => {
 			expect([...closedConnections].sort()).toEqual(['/left-unanswered', '/left-unread']);
 		});
 
-		test('a request cancelled before its reply fails with "Request cancelled"', async () => {
-			const r = await shell.session.executeAsyncScript<string>(
-				`const [url, done] = arguments;
-				 const b = window.__OSTREL__;
-				 (async () => {
-				   const { rid } = await b.invoke('http.fetch', { method: 'GET', url, headers: [] });
-				   await b.invoke('http.fetch_cancel', { rid });
-				   return b.invoke('http.fetch_send', { rid }).then(() => 'sent', (e) => e.message);
-				 })().then(done, (e) => done(String(e.message)));`,
-				[`${server.url}/echo`]
-			);
-			expect(r).toBe('unknown request id');
+		test('a request cancelled before it is sent, or while its reply is awaited, fails with "Request cancelled"', async () => {
+			for (const inFlight of [false, true]) {
+				const path = inFlight ? '/never-answered' : '/echo';
+				await shell.session.executeAsyncScript(
+					`const [url, inFlight, done] = arguments;
+					 const b = window.__OSTREL__;
+					 (async () => {
+					   const { rid } = await b.invoke('http.fetch', { method: 'GET', url, headers: [] });
+					   window.__rid = rid;
+					   if (!inFlight) await b.invoke('http.fetch_cancel', { rid });
+					   window.__sent = b.invoke('http.fetch_send', { rid }).then(() => 'answered', (e) => e.message);
+					 })().then(() => done(null), (e) => done(String(e.message)));`,
+					[`${server.url}${path}`, inFlight]
+				);
+				if (inFlight) {
+					// Cancelled only once the server holds the request.
+					await waitFor(() => server.requests.some((r) => r.path === path));
+					await shell.session.executeAsyncScript(
+						`const done = arguments[0];
+						 window.__OSTREL__.invoke('http.fetch_cancel', { rid: window.__rid }).then(() => done(null), (e) => done(e.message));`
+					);
+				}
+				const outcome = await shell.session.executeAsyncScript<string>('window.__sent.then(arguments[0]);');
+				expect(outcome, inFlight ? 'in flight' : 'before the send').toBe('Request cancelled');
+			}
 		});
 	});
 });

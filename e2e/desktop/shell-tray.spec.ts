@@ -37,7 +37,8 @@ test.describe('tray', () => {
 			await new Promise((r) => setTimeout(r, 300));
 			expect(await visible()).toBe(false);
 
-			await trayActivate(fx.desktop, 'Activate');
+			// Answered as a method the item has, not refused as unknown.
+			expect(await trayActivate(fx.desktop, 'Activate')).toBeNull();
 			await waitFor(visible, 5000);
 
 			await trayMenuClick(fx.desktop, 'Hide');

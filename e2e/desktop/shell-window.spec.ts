@@ -1,6 +1,6 @@
 import { expect, test } from '@playwright/test';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { desktopFixture, invokeIn, openQuietPage, startDrivenShell, startShellProcess, startTestServer, waitFor, type DrivenShell, type TestServer } from './lib';
 
@@ -99,6 +99,10 @@ test.describe('main window and permission set', () => {
 		}
 		await shell.invoke('event.emit', { event: 'test-destroy', payload: null, target: label });
 		await waitFor(async () => (await shell.invoke<string[]>('window.all')).length === 1);
+		// Its label is never used again, so the window state keeps nothing of it.
+		await shell.invoke('window_state.save');
+		const state = JSON.parse(readFileSync(await shell.invoke<string>('window_state.filename'), 'utf8'));
+		expect(Object.keys(state)).toEqual(['main']);
 	});
 
 	test('close interception turns a close into an event; without it the window closes', async () => {
@@ -112,6 +116,40 @@ test.describe('main window and permission set', () => {
 		await waitFor(() => shell.session.executeScript<number>('return window.__closes;'));
 		expect(await shell.invoke('window.is_visible')).toBe(true);
 		await shell.invoke('window.intercept_close', { enabled: false });
+
+		// The other half on extra windows, so that main stays: once the page switches
+		// interception off, or a new page is loaded, a close closes the window.
+		const ways = [
+			{ name: 'switched off', end: `window.__OSTREL__.invoke('window.intercept_close', { enabled: false })` },
+			{ name: 'a new page load', end: 'location.reload()' }
+		];
+		for (const way of ways) {
+			const label = `window-9-${Date.now()}`;
+			const [mainHandle] = await shell.session.windowHandles();
+			await shell.invoke('window.create', { label, url: '/favicon.svg' });
+			const handle = await waitFor(async () => (await shell.session.windowHandles()).find((h) => h !== mainHandle) ?? null);
+			await shell.session.switchToWindow(handle);
+			const ready = () =>
+				waitFor(() => shell.session.executeScript<boolean>('return document.readyState === "complete" && !!window.__OSTREL__ && !window.__old;'));
+			try {
+				await ready();
+				await invokeIn(shell.session, 'window.intercept_close', { enabled: true });
+				await shell.session.executeScript(`window.__old = true; ${way.end}; return null;`);
+				if (way.end === 'location.reload()') await ready();
+				// Closing as the user does, asked for from main so that no script waits on a window
+				// that goes away.
+				await shell.session.executeAsyncScript(
+					`const done = arguments[0];
+					 window.__OSTREL__.listen('test-close', () => void window.__OSTREL__.invoke('window.close')).then(() => done(null));`
+				);
+			} finally {
+				await shell.session.switchToWindow(mainHandle);
+			}
+			await shell.invoke('event.emit', { event: 'test-close', payload: null, target: label });
+			await waitFor(async () => !(await shell.invoke<string[]>('window.all')).includes(label), 5000).catch(() => {
+				throw new Error(`the window stayed open after ${way.name}`);
+			});
+		}
 	});
 });
 
@@ -119,6 +157,9 @@ test.describe('state kept across restarts', () => {
 	test('local storage and the window size survive a restart', async () => {
 		const fx = await desktopFixture();
 		try {
+			// Extra windows of an earlier run are forgotten: their labels never come back.
+			mkdirSync(fx.profile.appConfigDir, { recursive: true });
+			writeFileSync(join(fx.profile.appConfigDir, 'window-state.json'), JSON.stringify({ 'window-2-1734270000000': { width: 900, height: 700 } }));
 			const first = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile });
 			await openQuietPage(first.session);
 			await first.session.executeScript('localStorage.setItem("theme", "dark");');
@@ -128,6 +169,7 @@ test.describe('state kept across restarts', () => {
 
 			const state = JSON.parse(readFileSync(join(fx.profile.appConfigDir, 'window-state.json'), 'utf8'));
 			expect(state.main).toMatchObject({ width: 1000, height: 700, maximized: false, fullscreen: false, decorated: false });
+			expect(Object.keys(state)).toEqual(['main']);
 
 			const second = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile });
 			try {

@@ -56,5 +56,7 @@ test.describe('title bar tabs', () => {
 		await settle((s) => s.titles.length === 3 && s.address === before!.tabs[1].url);
 		expect((await strip()).active).toBe(1);
 		expect(await storedTabs(shell.session)).toEqual(before);
+		// The window opened at the restored tab: no start page was shown first to go back to.
+		expect(await shell.session.executeScript<number>('return history.length;')).toBe(1);
 	});
 });

@@ -32,6 +32,14 @@ test.describe('title bar and its window', () => {
 		expect(await zoomAfter('-')).toBe(1.1);
 		expect(await zoomAfter('0')).toBe(1);
 		expect(await zoomAfter('-')).toBe(0.9);
+
+		// A full page load keeps the web view's zoom; the next step goes on from it.
+		await zoomAfter('-');
+		await session.executeScript('window.__beforeReload = true; location.reload(); return null;');
+		await waitFor(() => session.executeScript<boolean>('return !window.__beforeReload && !!document.querySelector("[data-titlebar] [role=tab]");'), 20_000);
+		await sleep(300);
+		expect(Math.round((1200 / (await cssWidth())) * 10) / 10).toBe(0.8);
+		expect(await zoomAfter('=')).toBe(0.9);
 	});
 
 	test('Ctrl+N opens a second window with its own title bar that may call window commands and really closes', async () => {

@@ -4,7 +4,9 @@
 #include "icon.hpp"
 #include "rules.hpp"
 
+#include <csignal>
 #include <cstring>
+#include <glib-unix.h>
 
 namespace ostrel {
 
@@ -46,6 +48,13 @@ std::vector<std::string> command_line_args(GApplicationCommandLine* cmdline) {
     return args;
 }
 
+gboolean on_terminate(gpointer self) {
+    // A session that ends, or a service manager that stops the program, sends a signal rather
+    // than Quit: leave the same way, so that what is kept on exit is written.
+    static_cast<Shell*>(self)->quit(0);
+    return G_SOURCE_CONTINUE;
+}
+
 } // namespace
 
 Shell::Shell(Config config, LaunchOptions launch)
@@ -63,11 +72,18 @@ Shell::Shell(Config config, LaunchOptions launch)
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);
 }
 
-Shell::~Shell() = default;
+Shell::~Shell() {
+    for (guint id : signal_sources_)
+        g_source_remove(id);
+}
 
 int Shell::run() {
     GError* raw = nullptr;
-    if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &raw)) {
+    bool remote = false;
+    if (g_application_register(G_APPLICATION(app_.get()), nullptr, &raw)) {
+        // Read now: once the application has run, it is no longer registered.
+        remote = g_application_get_is_remote(G_APPLICATION(app_.get()));
+    } else {
         // Without a session bus there is no single-instance guard, but the
         // application itself must still start.
         ErrorPtr error(raw);
@@ -85,7 +101,7 @@ int Shell::run() {
     argv.push_back(nullptr);
     const int status =
         g_application_run(G_APPLICATION(app_.get()), int(argv.size() - 1), argv.data());
-    if (g_application_get_is_remote(G_APPLICATION(app_.get())))
+    if (remote)
         return status;
     return exit_status_;
 }
@@ -118,6 +134,8 @@ void Shell::install_facilities() {
         g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),
                          this);
     }
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        signal_sources_.push_back(g_unix_signal_add(signal, on_terminate, this));
     GdkPixbuf* icon = app_icon_pixbuf();
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);

@@ -90,6 +90,7 @@ class Shell {
     int exit_status_ = 0;
     bool restart_requested_ = false;
     bool started_ = false;
+    std::vector<guint> signal_sources_;
 };
 
 } // namespace ostrel

@@ -163,6 +163,9 @@ std::string content_type_for(std::string_view key) {
         {"ftl", "text/plain; charset=utf-8"},
         {"properties", "text/plain; charset=utf-8"},
     }};
+    // The one well-known file without an extension; phones read it only as JSON.
+    if (key.ends_with("/apple-app-site-association"))
+        return "application/json";
     const std::string ext = lower_extension(key);
     for (const auto& [e, type] : types)
         if (e == ext)

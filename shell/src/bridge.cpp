@@ -25,16 +25,18 @@ BytesPtr read_request_body(WebKitURISchemeRequest* request) {
     return BytesPtr(g_byte_array_free_to_bytes(buffer));
 }
 
-nlohmann::json read_args(WebKitURISchemeRequest* request) {
+// The arguments travel percent-encoded in a header.
+std::string read_args(WebKitURISchemeRequest* request) {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* raw = headers ? soup_message_headers_get_one(headers, "X-Ostrel-Args") : nullptr;
-    if (!raw)
-        return nlohmann::json::object();
-    GCharPtr decoded(g_uri_unescape_string(raw, nullptr));
-    if (!decoded)
-        return nlohmann::json::object();
-    auto args = nlohmann::json::parse(decoded.get(), nullptr, false);
-    return args.is_discarded() ? nlohmann::json::object() : args;
+    GCharPtr decoded(raw ? g_uri_unescape_string(raw, nullptr) : nullptr);
+    return decoded ? decoded.get() : "";
+}
+
+// Arguments that are missing or not a JSON object count as none.
+nlohmann::json parse_args(std::string_view text) {
+    auto args = nlohmann::json::parse(text, nullptr, false);
+    return args.is_object() ? args : nlohmann::json::object();
 }
 
 // Answers through the web view's request on the app scheme.
@@ -118,21 +120,16 @@ void Bridge::handle(WebKitURISchemeRequest* request, const std::string& path) {
     const std::string command = percent_decode(path.substr(std::string(kInvokePrefix).size()));
     ShellWindow* caller =
         shell_.windows().find_by_view(webkit_uri_scheme_request_get_web_view(request));
-    auto sink = std::make_unique<SchemeReply>(request);
     const bool is_post = g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0;
-    if (!is_post) {
-        Call(std::move(sink), command, {}, nullptr, nullptr)
-            .fail("command not allowed: " + command);
-        return;
-    }
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-    dispatch(std::move(sink), command, caller, origin, read_args(request),
-             read_request_body(request));
+    dispatch(std::make_unique<SchemeReply>(request), command, is_post ? caller : nullptr, origin,
+             is_post ? read_args(request) : "", is_post ? read_request_body(request) : nullptr);
 }
 
 void Bridge::dispatch(std::unique_ptr<ReplySink> sink, const std::string& command,
-                      ShellWindow* caller, const char* origin, nlohmann::json args, BytesPtr body) {
+                      ShellWindow* caller, const char* origin, std::string_view args,
+                      BytesPtr body) {
     auto handler = commands_.find(command);
     if (handler == commands_.end() || !allowed(caller, origin)) {
         Call(std::move(sink), command, {}, nullptr, nullptr)
@@ -141,7 +138,7 @@ void Bridge::dispatch(std::unique_ptr<ReplySink> sink, const std::string& comman
     }
     auto call =
         std::make_shared<Call>(std::move(sink), command, PageRef{caller->label, caller->page_load},
-                               std::move(args), std::move(body));
+                               parse_args(args), std::move(body));
     try {
         handler->second(call);
     } catch (const std::exception& e) {

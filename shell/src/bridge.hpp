@@ -11,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <webkit2/webkit2.h>
 
 namespace ostrel {
@@ -67,9 +68,11 @@ class Bridge {
     // Serves a request for "/__ostrel__/invoke/<command>".
     void handle(WebKitURISchemeRequest* request, const std::string& path);
     // Runs `command` for a page of `caller`; refuses it unless the window and its page may
-    // call commands. `origin` is the Origin the request announced (null: none).
+    // call commands. Every transport hands its calls over here as they came: `origin` is the
+    // Origin the request announced (null: none), `args` the JSON text of the arguments, and a
+    // caller of null is refused (a transport passes null for a request it does not accept).
     void dispatch(std::unique_ptr<ReplySink> sink, const std::string& command, ShellWindow* caller,
-                  const char* origin, nlohmann::json args, BytesPtr body);
+                  const char* origin, std::string_view args, BytesPtr body);
 
     static constexpr const char* kInvokePrefix = "/__ostrel__/invoke/";
 

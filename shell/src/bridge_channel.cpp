@@ -67,12 +67,10 @@ void split_invoke_path(std::string_view path, std::string_view& token, std::stri
     command = percent_decode(path.substr(segment + kInvokeSegment.size()));
 }
 
-nlohmann::json args_from(GHashTable* query) {
+// The arguments travel in the query, which the server has already decoded.
+std::string_view args_from(GHashTable* query) {
     const char* raw = query ? static_cast<const char*>(g_hash_table_lookup(query, "a")) : nullptr;
-    if (!raw)
-        return nlohmann::json::object();
-    auto args = nlohmann::json::parse(raw, nullptr, false);
-    return args.is_discarded() ? nlohmann::json::object() : args;
+    return raw ? raw : "";
 }
 
 BytesPtr body_of(SoupServerMessage* msg) {
@@ -80,6 +78,23 @@ BytesPtr body_of(SoupServerMessage* msg) {
     if (!body || body->length == 0)
         return nullptr;
     return BytesPtr(soup_message_body_flatten(body));
+}
+
+// Refuses a request at once, before its body is read: the connection is taken from the
+// server, answered and closed, so a caller without the token cannot make the shell take
+// in a body of any size.
+void refuse_unread(SoupServerMessage* msg) {
+    GObjectPtr<GIOStream> stream(soup_server_message_steal_connection(msg));
+    if (!stream)
+        return;
+    static constexpr std::string_view kForbidden = "HTTP/1.1 403 Forbidden\r\n"
+                                                   "Content-Type: text/plain; charset=utf-8\r\n"
+                                                   "Content-Length: 9\r\n"
+                                                   "Connection: close\r\n\r\n"
+                                                   "forbidden";
+    g_output_stream_write_all(g_io_stream_get_output_stream(stream.get()), kForbidden.data(),
+                              kForbidden.size(), nullptr, nullptr, nullptr);
+    g_io_stream_close(stream.get(), nullptr, nullptr);
 }
 
 } // namespace
@@ -91,6 +106,7 @@ BridgeChannel::~BridgeChannel() {
 
 bool BridgeChannel::install() {
     server_.reset(static_cast<SoupServer*>(g_object_new(SOUP_TYPE_SERVER, nullptr)));
+    soup_server_add_early_handler(server_.get(), nullptr, on_headers, this, nullptr);
     soup_server_add_handler(server_.get(), nullptr, on_request, this, nullptr);
     GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
     GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
@@ -114,19 +130,41 @@ void BridgeChannel::on_request(SoupServer*, SoupServerMessage* msg, const char* 
     static_cast<BridgeChannel*>(self)->serve(msg, path, query);
 }
 
+void BridgeChannel::on_headers(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
+                               gpointer self) {
+    static_cast<BridgeChannel*>(self)->screen(msg, path);
+}
+
+bool BridgeChannel::from_app_page(SoupServerMessage* msg) const {
+    SoupMessageHeaders* in = soup_server_message_get_request_headers(msg);
+    const char* host = soup_message_headers_get_one(in, "Host");
+    const char* origin = soup_message_headers_get_one(in, "Origin");
+    // Only pages of the app, reaching this very address (not a name rebound to it).
+    return host && host_ == host && origin && std::string_view(origin) == kAppOrigin;
+}
+
+void BridgeChannel::screen(SoupServerMessage* msg, const char* path) {
+    // A preflight carries no body and is answered in full by `serve`.
+    if (std::string_view(soup_server_message_get_method(msg)) == "OPTIONS" && from_app_page(msg))
+        return;
+    std::string_view token;
+    std::string command;
+    split_invoke_path(path ? path : "", token, command);
+    if (!from_app_page(msg) || !shell_.windows().find_by_channel_token(token))
+        refuse_unread(msg);
+}
+
 void BridgeChannel::serve(SoupServerMessage* msg, const char* path, GHashTable* query) {
     // A reply goes out as headers, then body: without this, the second write waits for the
     // peer's delayed acknowledgement of the first, tens of milliseconds per call.
     if (GSocket* socket = soup_server_message_get_socket(msg))
         g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
-    SoupMessageHeaders* in = soup_server_message_get_request_headers(msg);
-    const char* host = soup_message_headers_get_one(in, "Host");
-    const char* origin = soup_message_headers_get_one(in, "Origin");
-    // Only pages of the app, reaching this very address (not a name rebound to it).
-    if (!host || host_ != host || !origin || std::string_view(origin) != kAppOrigin) {
+    if (!from_app_page(msg)) {
         answer_text(msg, SOUP_STATUS_FORBIDDEN, "forbidden");
         return;
     }
+    const char* origin =
+        soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Origin");
     const std::string_view method = soup_server_message_get_method(msg);
     if (method == "OPTIONS") {
         set_cors(msg);
@@ -138,15 +176,10 @@ void BridgeChannel::serve(SoupServerMessage* msg, const char* path, GHashTable* 
     std::string_view token;
     std::string command;
     split_invoke_path(path ? path : "", token, command);
-    ShellWindow* caller = shell_.windows().find_by_channel_token(token);
-    auto sink = std::make_unique<ChannelReply>(msg);
-    if (method != "POST" || !caller) {
-        Call(std::move(sink), command, {}, nullptr, nullptr)
-            .fail("command not allowed: " + command);
-        return;
-    }
-    shell_.bridge().dispatch(std::move(sink), command, caller, origin, args_from(query),
-                             body_of(msg));
+    ShellWindow* caller =
+        method == "POST" ? shell_.windows().find_by_channel_token(token) : nullptr;
+    shell_.bridge().dispatch(std::make_unique<ChannelReply>(msg), command, caller, origin,
+                             args_from(query), caller ? body_of(msg) : nullptr);
 }
 
 } // namespace ostrel

@@ -37,6 +37,11 @@ class BridgeChannel {
   private:
     static void on_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query,
                            gpointer self);
+    // Runs once the headers are in, before any of the body is read.
+    static void on_headers(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
+                           gpointer self);
+    void screen(SoupServerMessage* msg, const char* path);
+    bool from_app_page(SoupServerMessage* msg) const;
     void serve(SoupServerMessage* msg, const char* path, GHashTable* query);
 
     Shell& shell_;

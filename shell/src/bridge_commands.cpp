@@ -219,6 +219,9 @@ void Bridge::add_window_commands() {
         webkit_web_view_set_zoom_level(w.view, value);
         c->ok();
     });
+    on_window("webview.zoom", [](ShellWindow& w, const CallPtr& c) {
+        c->ok(webkit_web_view_get_zoom_level(w.view));
+    });
     add("window.all", [this](const CallPtr& c) { c->ok(shell_.windows().labels()); });
     add("window.create", [this](const CallPtr& c) {
         const WindowOptions o = window_options_from(c->args());

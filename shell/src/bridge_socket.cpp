@@ -252,11 +252,8 @@ void BridgeSocket::drop(Peer* peer) {
 
 void BridgeSocket::serve(Peer& peer, frame::Request request) {
     ShellWindow* caller = shell_.windows().find_by_page_id(request.page_id);
-    auto args = nlohmann::json::parse(request.args, nullptr, false);
-    if (args.is_discarded())
-        args = nlohmann::json::object();
     shell_.bridge().dispatch(std::make_unique<SocketReply>(peer.weak_from_this(), request.call_id),
-                             request.command, caller, nullptr, std::move(args),
+                             request.command, caller, nullptr, request.args,
                              BytesPtr(request.take_body()));
 }
 

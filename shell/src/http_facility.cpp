@@ -26,7 +26,17 @@ constexpr std::size_t kReadAheadChunks = 8;
 constexpr std::size_t kStagingSize = 1024 * 1024;
 constexpr unsigned kDefaultMaxRedirections = 20;
 constexpr const char* kCancelled = "Request cancelled";
-constexpr std::size_t kCancelledBodiesKept = 64;
+constexpr std::size_t kCancelledIdsKept = 64;
+
+std::string scope_refusal(const std::string& url) {
+    return "url not allowed on the configured scope: " + url;
+}
+
+void remember_cancelled(std::deque<std::uint32_t>& ids, std::uint32_t id) {
+    ids.push_back(id);
+    if (ids.size() > kCancelledIdsKept)
+        ids.pop_front();
+}
 
 bool is_redirect(unsigned status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -105,8 +115,10 @@ struct Exchange {
     static void start(std::unique_ptr<Exchange> ex);
     static void on_sent(GObject* source, GAsyncResult* result, gpointer data);
     static gboolean on_timeout(gpointer data);
-    // Prepares the next hop; false when the location is unusable.
-    bool follow(const std::string& location, unsigned status);
+    enum class Hop { next, unusable, out_of_scope };
+    // Prepares the next hop. A location outside the scope is never requested: every hop
+    // passes the same check as the first request.
+    Hop follow(const std::string& location, unsigned status);
     void fail(const std::string& message);
     void succeed(GInputStream* stream);
 };
@@ -153,7 +165,7 @@ void HttpFacility::install(const std::string& data_dir, std::string backend_url)
 
 std::uint32_t HttpFacility::open(FetchOptions options, PageRef page) {
     if (!url_in_http_scope(options.url, backend_url_))
-        throw std::runtime_error("url not allowed on the configured scope: " + options.url);
+        throw std::runtime_error(scope_refusal(options.url));
     for (const auto& [name, value] : options.headers)
         if (!valid_header(name, value))
             throw std::runtime_error("invalid header: " + name);
@@ -168,7 +180,9 @@ std::uint32_t HttpFacility::open(FetchOptions options, PageRef page) {
 void HttpFacility::send(std::uint32_t request_id, SendDone done) {
     auto it = requests_.find(request_id);
     if (it == requests_.end() || it->second->sending) {
-        done({std::nullopt, "unknown request id"});
+        const bool cancelled =
+            std::ranges::find(cancelled_requests_, request_id) != cancelled_requests_.end();
+        done({std::nullopt, cancelled ? kCancelled : "unknown request id"});
         return;
     }
     it->second->sending = true;
@@ -230,9 +244,15 @@ void Exchange::on_sent(GObject* source, GAsyncResult* result, gpointer data) {
         soup_message_get_response_headers(ex->message.get()), "Location");
     const unsigned max = ex->request->options.max_redirections.value_or(kDefaultMaxRedirections);
     if (is_redirect(status) && location && ex->redirects < max) {
-        if (ex->follow(location, status)) {
+        const Hop hop = ex->follow(location, status);
+        if (hop != Hop::unusable)
             g_input_stream_close(stream.get(), nullptr, nullptr);
+        if (hop == Hop::next) {
             start(std::move(ex));
+            return;
+        }
+        if (hop == Hop::out_of_scope) {
+            ex->fail(scope_refusal(ex->request->options.url));
             return;
         }
     }
@@ -243,15 +263,19 @@ void Exchange::on_sent(GObject* source, GAsyncResult* result, gpointer data) {
     ex->succeed(stream.get());
 }
 
-bool Exchange::follow(const std::string& location, unsigned status) {
+Exchange::Hop Exchange::follow(const std::string& location, unsigned status) {
     FetchOptions& options = request->options;
     GCharPtr base(g_uri_to_string(soup_message_get_uri(message.get())));
     GUri* next = g_uri_parse_relative(soup_message_get_uri(message.get()), location.c_str(),
                                       GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
     if (!next)
-        return false;
+        return Hop::unusable;
     GCharPtr next_text(g_uri_to_string(next));
     g_uri_unref(next);
+    if (!url_in_http_scope(next_text.get(), http->backend_url_)) {
+        options.url = next_text.get();
+        return Hop::out_of_scope;
+    }
     // A redirect to another origin never carries the caller's credentials along.
     if (origin_of(next_text.get()) != origin_of(base.get()))
         std::erase_if(options.headers, [](const auto& h) {
@@ -269,7 +293,7 @@ bool Exchange::follow(const std::string& location, unsigned status) {
     }
     options.url = next_text.get();
     ++redirects;
-    return true;
+    return Hop::next;
 }
 
 void Exchange::fail(const std::string& message_text) {
@@ -421,8 +445,10 @@ void HttpFacility::cancel(std::uint32_t request_id) {
     if (it == requests_.end())
         return;
     g_cancellable_cancel(it->second->cancellable.get());
-    if (!it->second->sending)
+    if (!it->second->sending) {
         requests_.erase(it);
+        remember_cancelled(cancelled_requests_, request_id);
+    }
 }
 
 void HttpFacility::cancel_body(std::uint32_t body_id) {
@@ -431,9 +457,7 @@ void HttpFacility::cancel_body(std::uint32_t body_id) {
         return;
     auto body = it->second;
     bodies_.erase(it);
-    cancelled_bodies_.push_back(body_id);
-    if (cancelled_bodies_.size() > kCancelledBodiesKept)
-        cancelled_bodies_.pop_front();
+    remember_cancelled(cancelled_bodies_, body_id);
     // Closing a body before its end drops the connection, so the server stops sending.
     // A running read is cancelled first; the stream is closed once it has stopped.
     body->closed = true;

@@ -86,6 +86,8 @@ class HttpFacility {
     // Bodies cancelled lately. A page's read and its cancel may travel different ways and
     // arrive in either order; a read that comes after the cancel fails as cancelled.
     std::deque<std::uint32_t> cancelled_bodies_;
+    // Requests cancelled before they were sent: a later send fails as cancelled.
+    std::deque<std::uint32_t> cancelled_requests_;
 };
 
 } // namespace ostrel

@@ -64,15 +64,23 @@ gboolean show_on_main_thread(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// Runs on the bus's worker thread; every message passes on unchanged.
-GDBusMessage* watch_activate(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+// Runs on the bus's worker thread. The indicator object does not implement Activate and
+// would answer it with an error, so the call is answered here and goes no further; every
+// other message passes on unchanged.
+GDBusMessage* watch_activate(GDBusConnection* bus, GDBusMessage* message, gboolean incoming,
                              gpointer data) {
-    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
-        g_strcmp0(g_dbus_message_get_interface(message), "org.kde.StatusNotifierItem") == 0 &&
-        g_strcmp0(g_dbus_message_get_member(message), "Activate") == 0 &&
-        g_str_has_prefix(g_dbus_message_get_path(message), kItemPathPrefix))
-        g_main_context_invoke(nullptr, show_on_main_thread, data);
-    return message;
+    const char* path = g_dbus_message_get_path(message);
+    if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL ||
+        g_strcmp0(g_dbus_message_get_interface(message), "org.kde.StatusNotifierItem") != 0 ||
+        g_strcmp0(g_dbus_message_get_member(message), "Activate") != 0 || !path ||
+        !g_str_has_prefix(path, kItemPathPrefix))
+        return message;
+    g_main_context_invoke(nullptr, show_on_main_thread, data);
+    GDBusMessage* reply = g_dbus_message_new_method_reply(message);
+    g_dbus_connection_send_message(bus, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+    g_object_unref(reply);
+    g_object_unref(message);
+    return nullptr;
 }
 
 } // namespace
@@ -105,6 +113,11 @@ bool Tray::build(const std::string& id, const std::string& icon_dir, TrayActions
     }
     const std::string icon_name = "ostrel-tray";
     write_app_icon_png(icon_dir, icon_name);
+    // Without a tray host on the bus the indicator falls back to a status icon and looks for
+    // its theme path in the default icon theme's search path. That search runs past the end
+    // of the list when the path is missing from it (fatal wherever the memory after the list
+    // happens to be zero), so the path is put there first and the search ends on it.
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icon_dir.c_str());
     indicator_ =
         api.create(id.c_str(), icon_name.c_str(), kCategoryApplicationStatus, icon_dir.c_str());
     if (!indicator_)

@@ -21,15 +21,50 @@ bool can_place_windows(GtkWindow* window) {
 #endif
 }
 
+// Long enough that a drag or a resize writes the file once, when it stops.
+constexpr guint kStoreDelayMs = 400;
+
 } // namespace
+
+WindowStateKeeper::~WindowStateKeeper() {
+    if (store_timer_)
+        g_source_remove(store_timer_);
+}
 
 void WindowStateKeeper::install(const std::string& config_dir) {
     path_ = config_dir + "/" + kWindowStateFileName;
     reload();
+    // Extra windows of earlier runs are gone for good: their labels are never used again.
+    std::erase_if(states_, [](const auto& entry) { return entry.first != kMainWindowLabel; });
 }
 
 void WindowStateKeeper::reload() {
     states_ = load_window_states(path_);
+}
+
+void WindowStateKeeper::schedule_store() {
+    if (path_.empty())
+        return;
+    if (store_timer_)
+        g_source_remove(store_timer_);
+    store_timer_ = g_timeout_add(kStoreDelayMs, on_store_due, this);
+}
+
+gboolean WindowStateKeeper::on_store_due(gpointer self) {
+    auto* keeper = static_cast<WindowStateKeeper*>(self);
+    keeper->store_timer_ = 0;
+    if (!store_window_states(keeper->path_, keeper->states_))
+        g_warning("cannot write %s", keeper->path_.c_str());
+    return G_SOURCE_REMOVE;
+}
+
+void WindowStateKeeper::forget_window(ShellWindow& w) {
+    if (w.label == kMainWindowLabel) {
+        track(w);
+        return;
+    }
+    if (states_.erase(w.label))
+        schedule_store();
 }
 
 bool WindowStateKeeper::restore(ShellWindow& w) {
@@ -55,6 +90,7 @@ void WindowStateKeeper::track(ShellWindow& w) {
     if (!gtk_widget_get_realized(GTK_WIDGET(w.window)))
         return;
     WindowState& s = states_[w.label];
+    const WindowState before = s;
     const GdkWindowState flags = gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(w.window)));
     s.maximized = flags & GDK_WINDOW_STATE_MAXIMIZED;
     s.fullscreen = flags & GDK_WINDOW_STATE_FULLSCREEN;
@@ -77,11 +113,17 @@ void WindowStateKeeper::track(ShellWindow& w) {
         s.width = 1200;
         s.height = 800;
     }
+    if (s != before)
+        schedule_store();
 }
 
 bool WindowStateKeeper::save(const std::vector<ShellWindow*>& open_windows) {
     for (ShellWindow* w : open_windows)
         track(*w);
+    if (store_timer_) {
+        g_source_remove(store_timer_);
+        store_timer_ = 0;
+    }
     return store_window_states(path_, states_);
 }
 

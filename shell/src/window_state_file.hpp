@@ -15,11 +15,14 @@ struct WindowState {
     bool visible = true;
     bool decorated = false;
     bool fullscreen = false;
+
+    bool operator==(const WindowState&) const = default;
 };
 
 using WindowStates = std::map<std::string, WindowState>;
 
 inline constexpr const char* kWindowStateFileName = "window-state.json";
+inline constexpr const char* kMainWindowLabel = "main";
 
 // A missing, unreadable or malformed file gives no states; bad entries are skipped.
 WindowStates parse_window_states(const std::string& text);

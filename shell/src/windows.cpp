@@ -210,8 +210,11 @@ void Windows::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
     auto* d = static_cast<SignalData*>(data);
     // Once a new page is committed the old one is gone: nothing will read what it left open.
     if (event == WEBKIT_LOAD_COMMITTED) {
-        if (ShellWindow* w = d->windows->find(d->label))
+        if (ShellWindow* w = d->windows->find(d->label)) {
+            // Interception belongs to the page that asked for it, which is gone.
+            w->intercept_close = false;
             d->windows->end_pages_before(d->label, ++w->page_load);
+        }
     }
     if (event == WEBKIT_LOAD_FINISHED)
         g_debug("window %s loaded %s", static_cast<SignalData*>(data)->label.c_str(),
@@ -224,6 +227,8 @@ void Windows::on_web_process_terminated(WebKitWebView* view,
     ShellWindow* w = d->windows->find(d->label);
     if (!w)
         return;
+    // A dead page can no longer answer a close request: the window must close again.
+    w->intercept_close = false;
     d->windows->end_pages_before(d->label, ++w->page_load);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
         return;

@@ -96,6 +96,9 @@ TEST(ContentType, FollowsTheExtensionOfTheKeyServed) {
               "text/javascript; charset=utf-8");
     EXPECT_EQ(content_type_for("/pdfjs/build/pdf.worker.MJS"), "text/javascript; charset=utf-8");
     EXPECT_EQ(content_type_for("/favicon.svg"), "image/svg+xml");
+    EXPECT_EQ(content_type_for("/favicon.ico"), "image/x-icon");
+    EXPECT_EQ(content_type_for("/.well-known/apple-app-site-association"), "application/json");
+    EXPECT_EQ(content_type_for("/.well-known/assetlinks.json"), "application/json");
     EXPECT_EQ(content_type_for("/fonts/inter.woff2"), "font/woff2");
     EXPECT_EQ(content_type_for("/pdfjs/web/wasm/openjpeg.wasm"), "application/wasm");
     EXPECT_EQ(content_type_for("/templates/budget-bulk-upload-template.csv"),

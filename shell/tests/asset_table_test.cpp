@@ -20,6 +20,15 @@ TEST(AssetTable, HoldsTheEntryPageAndMatchesOnlyExactKeys) {
         EXPECT_FALSE(assets::find(near).has_value()) << near;
 }
 
+// Served beside the app's own files: page icons, product logos and the link association files
+// that phones fetch from the service's origin.
+TEST(AssetTable, HoldsTheIconsLogosAndWellKnownFiles) {
+    for (const char* key : {"/favicon.ico", "/favicon.svg", "/logo/ostrel_logo_full.svg",
+                            "/logo/ostrel_logo_full_white.svg", "/.well-known/assetlinks.json",
+                            "/.well-known/apple-app-site-association"})
+        EXPECT_TRUE(assets::find(key).has_value()) << key;
+}
+
 TEST(AssetTable, KeysAreSortedUniqueAndEveryFileDecompresses) {
     const auto entries = assets::entries();
     ASSERT_FALSE(entries.empty());

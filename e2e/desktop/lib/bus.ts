@@ -22,12 +22,19 @@ export async function busNameOwned(desktop: Desktop, name = appId): Promise<bool
 
 const trayItemPath = `/org/ayatana/NotificationItem/${appId.replace(/[^A-Za-z0-9]/g, '_')}`;
 
-/** What a tray host does on a primary click: StatusNotifierItem.Activate. */
-export async function trayActivate(desktop: Desktop, method: 'Activate' | 'SecondaryActivate' | 'ContextMenu' = 'Activate'): Promise<void> {
+/**
+ * What a tray host does on a primary click (StatusNotifierItem.Activate) and on the other
+ * clicks. Resolves with null when the item answered, else with the error it answered with.
+ */
+export async function trayActivate(
+	desktop: Desktop,
+	method: 'Activate' | 'SecondaryActivate' | 'ContextMenu' = 'Activate'
+): Promise<string | null> {
 	try {
 		await gdbusCall(desktop, appId, trayItemPath, `org.kde.StatusNotifierItem.${method}`, '0', '0');
-	} catch {
-		// The indicator may answer that it does not implement the method itself.
+		return null;
+	} catch (error) {
+		return String((error as { stderr?: string }).stderr || error);
 	}
 }
 

@@ -46,10 +46,11 @@
  * - gdbusCall(desktop, dest, path, method, ...args), busNameOwned(desktop, name?),
  *   trayActivate(desktop, method?) (a tray host's primary click), trayMenuClick(desktop, label)
  *   (a tray menu item clicked through dbusmenu).
- * - repoRoot, shellBinary, appId.
+ * - repoRoot, shellBinary, asanShellBinary (the sanitizer build; pass it as `binary` in the
+ *   shell options), appId.
  */
 export { startDesktop, type Desktop } from './desktop';
-export { createProfile, shellEnv, repoRoot, shellBinary, appId, type Profile } from './profile';
+export { createProfile, shellEnv, repoRoot, shellBinary, asanShellBinary, appId, type Profile } from './profile';
 export {
 	desktopFixture,
 	startDrivenShell,

@@ -6,6 +6,8 @@ import { fileURLToPath } from 'node:url';
 
 export const repoRoot = resolve(fileURLToPath(new URL('.', import.meta.url)), '../../..');
 export const shellBinary = process.env.OSTREL_SHELL_BINARY ?? join(repoRoot, 'build/shell/ostrel');
+/** The AddressSanitizer build (`make build-asan`), for start-up checks under the sanitizers. */
+export const asanShellBinary = join(repoRoot, 'build/shell-asan/ostrel');
 export const appId = process.env.OSTREL_APP_ID ?? 'com.ostrel.desktop';
 
 export interface Profile {

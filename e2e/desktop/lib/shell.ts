@@ -11,6 +11,8 @@ export interface ShellOptions {
 	/** Extra environment, e.g. { OSTREL_BACKEND_URL: 'http://127.0.0.1:1234' }. */
 	env?: Record<string, string | undefined>;
 	args?: string[];
+	/** The program to start; the release build by default. */
+	binary?: string;
 }
 
 export interface DrivenShell {
@@ -38,7 +40,7 @@ export async function startDrivenShell(options: ShellOptions): Promise<DrivenShe
 	const driver = await Driver.start(environmentFor(options));
 	let session: Session;
 	try {
-		session = await driver.newSession(shellBinary, options.args ?? []);
+		session = await driver.newSession(options.binary ?? shellBinary, options.args ?? []);
 	} catch (error) {
 		await driver.stop();
 		throw new Error(`${String(error)}\n${driver.log.join('')}`);
@@ -88,7 +90,7 @@ export async function invokeIn<T = unknown>(session: Session, command: string, a
 
 /** Starts the shell as a plain process (no WebDriver): for single-instance and tray tests. */
 export function startShellProcess(options: ShellOptions): ShellProcess {
-	const proc = spawn(shellBinary, options.args ?? [], {
+	const proc = spawn(options.binary ?? shellBinary, options.args ?? [], {
 		env: environmentFor(options),
 		stdio: ['ignore', 'pipe', 'pipe'],
 		detached: true

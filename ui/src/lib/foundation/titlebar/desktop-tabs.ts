@@ -1,6 +1,6 @@
 // This window's tabs, kept in the storage every window of the application shares.
 import { goto } from '$app/navigation';
-import { createTabStore } from './tabs';
+import { createTabStore, restoredAddress } from './tabs';
 import { closeWindow } from './window-actions';
 
 function webViewStorage(kind: 'localStorage' | 'sessionStorage'): Storage | null {
@@ -11,9 +11,12 @@ function webViewStorage(kind: 'localStorage' | 'sessionStorage'): Storage | null
 	}
 }
 
+const storage = typeof window === 'undefined' ? null : webViewStorage('localStorage');
+const pageSession = typeof window === 'undefined' ? null : webViewStorage('sessionStorage');
+
 export const desktopTabs = createTabStore({
-	storage: typeof window === 'undefined' ? null : webViewStorage('localStorage'),
-	pageSession: typeof window === 'undefined' ? null : webViewStorage('sessionStorage'),
+	storage,
+	pageSession,
 	navigate: (url) => goto(url),
 	closeWindow: () => void closeWindow()
 });
@@ -21,4 +24,10 @@ export const desktopTabs = createTabStore({
 /** The address inside the application, as tabs record it: path and query. */
 export function currentAddress(): string {
 	return window.location.pathname + window.location.search;
+}
+
+/** Where this window's first page load should open instead of `currentUrl`, if anywhere else. */
+export function restoredTabAddress(currentUrl: string): string | null {
+	const address = restoredAddress(storage, pageSession);
+	return address && address !== currentUrl ? address : null;
 }

@@ -2,7 +2,7 @@ import { get } from 'svelte/store';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { newTabId, TAB_ID_LENGTH } from './tab-id';
 import { deriveTabTitle } from './tab-title';
-import { createTabStore, RECORD_DELAY_MS, TABS_RESTORED_KEY, TABS_STORAGE_KEY, type TabEnvironment, type TabState } from './tabs';
+import { createTabStore, RECORD_DELAY_MS, restoredAddress, TABS_RESTORED_KEY, TABS_STORAGE_KEY, type TabEnvironment, type TabState } from './tabs';
 
 class MemoryStorage {
 	readonly items = new Map<string, string>();
@@ -150,6 +150,24 @@ describe('init', () => {
 		store.init('/dashboard');
 		store.createTab('/reports');
 		expect(get(store).tabs.map((tab) => tab.url)).toEqual(['/dashboard', '/reports']);
+	});
+});
+
+// Read before the first page is drawn, so a restart opens at the restored tab directly.
+describe('restoredAddress', () => {
+	it.each([
+		{ name: 'the active tab on a first load', stored: threeTabs, restoredBefore: false, address: '/o1/p1/mail/inbox' },
+		{ name: 'the first tab when the active id is gone', stored: { ...threeTabs, activeTabId: 'gone' }, restoredBefore: false, address: '/dashboard' },
+		{ name: 'nothing on a later load of the window', stored: threeTabs, restoredBefore: true, address: null },
+		{ name: 'nothing when no tabs are stored', stored: undefined, restoredBefore: false, address: null },
+		{ name: 'nothing for a malformed state', stored: '{tabs:', restoredBefore: false, address: null }
+	])('gives $name', ({ stored, restoredBefore, address }) => {
+		const { storage } = setup(stored);
+		const pageSession = new MemoryStorage();
+		if (restoredBefore) pageSession.setItem(TABS_RESTORED_KEY, '1');
+		expect(restoredAddress(storage, pageSession)).toBe(address);
+		// Reading leaves the window's first load to the tab store.
+		expect(pageSession.getItem(TABS_RESTORED_KEY)).toBe(restoredBefore ? '1' : null);
 	});
 });
 

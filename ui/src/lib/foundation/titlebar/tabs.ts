@@ -65,6 +65,25 @@ function readStoredState(storage: KeyValueStorage | null): TabState | null {
 	}
 }
 
+function activeOf(stored: TabState): Tab {
+	return stored.tabs.find((tab) => tab.id === stored.activeTabId) ?? stored.tabs[0];
+}
+
+/**
+ * The address a window's first page load restores (its active tab's), or null when there is
+ * nothing to restore or this is a later load of the window. Read before the first page is
+ * drawn, so the window opens at the restored tab instead of passing through the start page.
+ */
+export function restoredAddress(storage: KeyValueStorage | null, pageSession: KeyValueStorage | null): string | null {
+	try {
+		if (pageSession?.getItem(TABS_RESTORED_KEY) === '1') return null;
+	} catch {
+		// No session storage: every load is a first one.
+	}
+	const stored = readStoredState(storage);
+	return stored && stored.tabs.length > 0 ? activeOf(stored).url : null;
+}
+
 /** A page's own title, unless it is empty or the generic one every untitled page has. */
 function pageTitleOr(url: string, title: string): string {
 	return title && title !== GENERIC_TITLE ? title : deriveTabTitle(url);
@@ -114,14 +133,14 @@ export function createTabStore(env: TabEnvironment): TabStore {
 	}
 
 	function restore(stored: TabState, currentUrl: string): void {
-		const active = stored.tabs.find((tab) => tab.id === stored.activeTabId) ?? stored.tabs[0];
+		const active = activeOf(stored);
 		state.set({ tabs: stored.tabs, activeTabId: active.id });
 		if (active.url !== currentUrl) void navigateAsSwitch(active.url);
 	}
 
 	/** A later full load in the same window: the active tab takes the address just loaded. */
 	function adopt(stored: TabState, currentUrl: string): void {
-		const active = stored.tabs.find((tab) => tab.id === stored.activeTabId) ?? stored.tabs[0];
+		const active = activeOf(stored);
 		const tabs = stored.tabs.map((tab) => (tab.id === active.id ? { ...tab, url: currentUrl, title: deriveTabTitle(currentUrl) } : tab));
 		state.set({ tabs, activeTabId: active.id });
 		save();

@@ -33,6 +33,16 @@ export const startDragging = (): Promise<void> => attempt('window.start_dragging
 export const startResizeDragging = (edge: ResizeEdge): Promise<void> =>
 	attempt('window.start_resize_dragging', { edge });
 export const setWebViewZoom = (value: number): Promise<void> => attempt('webview.set_zoom', { value });
+
+/** The web view's zoom, which outlives a full page load; null when it cannot be read. */
+export async function webViewZoom(): Promise<number | null> {
+	try {
+		const value = await invoke<number>('webview.zoom');
+		return typeof value === 'number' ? value : null;
+	} catch {
+		return null;
+	}
+}
 export const quitApplication = (): Promise<void> => attempt('process.exit', { code: 0 });
 
 export async function toggleFullscreen(): Promise<void> {

@@ -22,6 +22,8 @@ export interface ZoomControl {
 	zoomOut(): void;
 	reset(): void;
 	factor(): number;
+	/** Takes over the factor the web view already has, without applying it again. */
+	adopt(factor: number): void;
 }
 
 /** Keeps this window's factor and hands every change to `apply`. */
@@ -36,6 +38,9 @@ export function createZoomControl(apply: (factor: number) => void): ZoomControl 
 		zoomIn: () => change(zoomedIn(current)),
 		zoomOut: () => change(zoomedOut(current)),
 		reset: () => change(DEFAULT_ZOOM),
-		factor: () => current
+		factor: () => current,
+		adopt: (factor) => {
+			if (Number.isFinite(factor) && factor > 0) current = factor;
+		}
 	};
 }

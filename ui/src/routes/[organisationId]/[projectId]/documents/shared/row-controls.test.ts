@@ -2,6 +2,7 @@
 // button. What matters is that the first use behaves as if they had always been there.
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installFakeBridge } from '$lib/foundation/testing/fake-bridge';
 import AuthorChip from './AuthorChip.svelte';
 import RowMenu from './RowMenu.svelte';
 
@@ -25,6 +26,28 @@ describe('row menu', () => {
 });
 
 describe('author chip', () => {
+	// The backend gives avatar paths; on the desktop the page is not on the backend's origin.
+	it.each([
+		{ host: 'browser', desktop: false, avatarUrl: '/api/users/7/avatar', src: '/api/users/7/avatar' },
+		{ host: 'desktop', desktop: true, avatarUrl: '/api/users/7/avatar', src: 'https://api.ostrel.test/api/users/7/avatar' },
+		{ host: 'desktop', desktop: true, avatarUrl: 'https://cdn.ostrel.test/a.png', src: 'https://cdn.ostrel.test/a.png' }
+	])('shows $avatarUrl in the $host from $src', ({ desktop, avatarUrl, src }) => {
+		if (desktop) installFakeBridge({ status: 200 });
+		try {
+			const { container } = render(AuthorChip, { author: { name: 'Alex Admin', avatarUrl } });
+			expect(container.querySelector('img')?.getAttribute('src')).toBe(src);
+		} finally {
+			delete window.__OSTREL__;
+		}
+	});
+
+	it('shows the initials when the picture cannot be loaded', async () => {
+		const { container } = render(AuthorChip, { author: { name: 'Alex Admin', avatarUrl: '/missing.png' } });
+		await fireEvent.error(container.querySelector('img')!);
+		expect(container.querySelector('img')).toBeNull();
+		expect(screen.getByText('AA')).toBeTruthy();
+	});
+
 	it('shows the author on the first click', async () => {
 		render(AuthorChip, { author: { name: 'Alex Admin', email: 'admin@ostrel.test', organisation: 'Harbour Constructions' } });
 		expect(screen.queryByText('admin@ostrel.test')).toBeNull();
