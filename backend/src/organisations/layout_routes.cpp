@@ -210,6 +210,47 @@ http::Response project_layout(App& app, http::Request& request, Access& access) 
                {"pendingApprovalsCount", 0}});
 }
 
+// The settings pages of the tool-settings frame, in the order the frame lists them.
+json::array tool_sections() {
+    json::array out;
+    for (const auto& [key, name] :
+         {std::pair{"document-templates", "Document Templates"},
+          std::pair{"mail-templates", "Mail Templates"},
+          std::pair{"contract-templates", "Contract Templates"},
+          std::pair{"budget-codes", "Budget Codes"}, std::pair{"procurement", "Procurement"}}) {
+        out.push_back(json::object{{"key", key}, {"name", name}});
+    }
+    return out;
+}
+
+constexpr const char* tools_refused = "You don't have permission to manage tool settings";
+
+// Tool settings belong to a host, and only to people granted a right of the tools category.
+http::Response project_tools(App&, http::Request& request, Access& access) {
+    auto project = access.project(request.param("organisationId"), request.param("projectId"));
+    if (!project) {
+        return fail(404, "Project not found");
+    }
+    if (!project->host ||
+        !rights::has_category(access.project_rights(project->project_id), "tools")) {
+        return fail(403, tools_refused);
+    }
+    return ok({{"scope", "project"}, {"tools", tool_sections()}});
+}
+
+http::Response organisation_tools(App& app, http::Request& request, Access& access) {
+    auto organisation_id = request.param("organisationId");
+    auto organisation = load_organisation(app, organisation_id);
+    if (!organisation || !access.can_see_organisation(organisation_id)) {
+        return fail(404, "Organisation not found");
+    }
+    if (!access.membership(organisation_id) || organisation->account_type != "host" ||
+        !rights::has_category(access.organisation_rights(organisation_id), "tools")) {
+        return fail(403, tools_refused);
+    }
+    return ok({{"scope", "organisation"}, {"tools", tool_sections()}});
+}
+
 http::Response procurement_entry(App&, http::Request& request, Access& access) {
     auto project = access.project(request.param("organisationId"), request.param("projectId"));
     if (!project) {
@@ -271,6 +312,8 @@ void add_routes(http::Router& router, App& app) {
     router.add("GET", "/api/organisation/{organisationId}/layout", with(app, organisation_layout));
     router.add("GET", "/api/project/{organisationId}/{projectId}/layout",
                with(app, project_layout));
+    router.add("GET", "/api/organisation/{organisationId}/tools", with(app, organisation_tools));
+    router.add("GET", "/api/project/{organisationId}/{projectId}/tools", with(app, project_tools));
     router.add("GET", "/api/project/{organisationId}/{projectId}/procurement",
                with(app, procurement_entry));
     router.add("GET", "/api/organisations/user", with(app, memberships));

@@ -63,8 +63,6 @@ export class UploadSession {
 	unsaved = new SvelteSet<string>();
 	selected = new SvelteSet<string>();
 	viewing = $state<string | null>(null);
-	/** Set once leaving discarded this visit's uploads. */
-	discarded = false;
 	aiRunning = $state(false);
 	lists = $state<OptionLists | null>(null);
 	// Bookkeeping nothing renders: plain collections on purpose.
@@ -317,10 +315,8 @@ export class UploadSession {
 	 * still running deletes its own leftovers once its request returns.
 	 */
 	async discard(): Promise<void> {
-		this.discarded = true;
-		const running = new Set(this.#uploads.keys());
+		const stored = this.rows.filter((row) => row.storageKey && !this.#uploads.has(row.id));
 		this.#uploads.forEach((abort) => abort.abort());
-		const stored = this.rows.filter((row) => row.storageKey && !running.has(row.id));
 		this.rows = [];
 		this.selected.clear();
 		await Promise.all(stored.map((row) => this.#deleteMade(row)));
