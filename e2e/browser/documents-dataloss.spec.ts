@@ -16,7 +16,7 @@ async function documentSettings(page: Page, baseUrl: string, project: Project): 
 }
 
 /** A registered document made through the API, so that a test starts from the register. */
-async function registeredDocument(page: Page, baseUrl: string, project: Project, number: string, revisionDate?: string): Promise<string> {
+async function registeredDocument(page: Page, baseUrl: string, project: Project, number: string, revisionDate?: string, register = true): Promise<string> {
 	const uploadId = `t${Date.now()}${Math.random().toString(36).slice(2, 8)}`;
 	const key = `documents/${uploadId}-${number}.pdf`;
 	const query = `key=${encodeURIComponent(key)}&projectId=${project.projectId}&organisationId=${project.organisationId}`;
@@ -33,8 +33,10 @@ async function registeredDocument(page: Page, baseUrl: string, project: Project,
 		const saved = await page.request.post(`${baseUrl}/api/documents/register`, { data: { id: documentId, documentNumber: number, revisionDate } });
 		expect((await saved.json()).type).toBe('success');
 	}
-	const registered = await page.request.post(`${baseUrl}/api/documents/register-status`, { data: { documentIds: [documentId] } });
-	expect((await registered.json()).type).toBe('success');
+	if (register) {
+		const registered = await page.request.post(`${baseUrl}/api/documents/register-status`, { data: { documentIds: [documentId] } });
+		expect((await registered.json()).type).toBe('success');
+	}
 	return documentId;
 }
 
@@ -56,6 +58,9 @@ test('bulk edit Remove takes a registered document off the page without deleting
 
 	// A toast is showing while the details form is ready to save.
 	const save = page.locator('[data-details-form]').getByRole('button', { name: 'Save Changes' });
+	// Down the form, as when filling in its last fields.
+	await page.locator('[data-details-form] textarea[name="notes"]').scrollIntoViewIfNeeded();
+	await save.scrollIntoViewIfNeeded();
 	await expect(save).toBeVisible();
 	const toasts = page.locator('[data-sonner-toast]');
 	await expect(toasts.first()).toBeVisible();
@@ -75,6 +80,28 @@ test('bulk edit Remove takes a registered document off the page without deleting
 	// Nothing of this visit is at stake: leaving asks nothing.
 	await page.getByRole('link', { name: 'Temporary Documents' }).click();
 	await expect(page).toHaveURL(/\/documents\/temp/);
+});
+
+test('after a bulk-edit registration, Upload More Documents opens a fresh upload screen', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	await documentSettings(page, baseUrl, project);
+	const stamp = Date.now();
+	const ids = [await registeredDocument(page, baseUrl, project, `MORE-A-${stamp}`, undefined, false), await registeredDocument(page, baseUrl, project, `MORE-B-${stamp}`, undefined, false)];
+	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
+	await page.goto(`${base}/temp`);
+	await page.evaluate((records) => localStorage.setItem('bulkEditDocuments', JSON.stringify(records)), ids.map((id, index) => ({ id, fileName: `MORE-${index}.pdf` })));
+	await page.goto(`${base}/upload?mode=edit`);
+	await expect(page.getByText('Files: 2 (2 selected)')).toBeVisible();
+	await page.getByRole('toolbar', { name: 'Upload actions' }).getByRole('button', { name: 'Bulk Edit' }).click();
+	const dialog = page.getByRole('dialog', { name: 'Bulk Edit Documents' });
+	await dialog.getByLabel('Notes').fill('Ready to register');
+	await dialog.getByRole('button', { name: 'Update 2 Documents' }).click();
+	await page.getByRole('button', { name: 'Register (2)' }).click();
+	await page.getByRole('dialog', { name: 'Documents Registered Successfully' }).getByRole('button', { name: 'Upload More Documents' }).click();
+	await expect(page).toHaveURL(/\/documents\/upload$/);
+	await expect(page.getByText('Files: 0 (0 selected)')).toBeVisible();
+	await expect(page.getByText('Failed to load documents for editing')).toHaveCount(0);
 });
 
 test('leaving while a file uploads asks first, and leaving stops the upload', async ({ page, baseUrl }) => {
