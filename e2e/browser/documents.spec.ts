@@ -332,6 +332,8 @@ test('numbers typed in the grid save with Ctrl+Enter, and Bulk Edit from the reg
 	}
 	await page.getByRole('button', { name: 'Register (2)' }).click();
 	await page.getByRole('button', { name: 'View Document Register' }).click();
+	// grid-0 was left out of the registration and is still on the page: leaving discards it.
+	await page.getByRole('alertdialog', { name: 'Discard unsaved changes?' }).getByRole('button', { name: 'Leave Page' }).click();
 
 	for (const number of numbers) {
 		await page.getByRole('row').filter({ has: page.getByRole('button', { name: number, exact: true }) }).getByRole('checkbox').check();

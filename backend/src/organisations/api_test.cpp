@@ -112,6 +112,53 @@ TEST_F(OrganisationsApi, GuestSeesOnlyWhatItTakesPartIn) {
               404);
 }
 
+TEST_F(OrganisationsApi, ToolSettingsOpenOnlyToHostsWithToolsRights) {
+    const std::string project_tools =
+        "/api/project/" + ids.harbour + "/" + ids.riverside + "/tools";
+    const std::string harbour_tools = "/api/organisation/" + ids.harbour + "/tools";
+    struct Case {
+        const char* email;
+        std::string path;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"admin@ostrel.test", project_tools, 200},
+        {"admin@ostrel.test", harbour_tools, 200},
+        // Rights in other categories only.
+        {"contracts@ostrel.test", project_tools, 403},
+        {"contracts@ostrel.test", harbour_tools, 403},
+        // A guest organisation's member takes part in Riverside but is not its host.
+        {"guest@ostrel.test", project_tools, 403},
+        // Not a member of Harbour: answered like a missing organisation.
+        {"guest@ostrel.test", harbour_tools, 404},
+        {"guest@ostrel.test", "/api/organisation/" + ids.kestrel + "/tools", 403},
+        {"guest@ostrel.test", "/api/project/" + ids.harbour + "/" + ids.northgate + "/tools", 404},
+        {"admin@ostrel.test", "/api/organisation/" + ids.kestrel + "/tools", 404},
+        {"admin@ostrel.test", "/api/project/" + ids.kestrel + "/" + ids.riverside + "/tools", 404},
+    };
+    for (const auto& c : cases) {
+        auto reply = as(c.email).get(c.path);
+        EXPECT_EQ(reply.status, c.status) << c.email << " " << c.path;
+        if (c.status == 403) {
+            EXPECT_FALSE(reply.json().at("error").as_string().empty());
+        }
+    }
+    for (const auto& [path, scope] :
+         {std::pair{project_tools, "project"}, std::pair{harbour_tools, "organisation"}}) {
+        auto reply = as("admin@ostrel.test").get(path).json();
+        EXPECT_TRUE(reply.at("success").as_bool());
+        EXPECT_EQ(reply.at("scope").as_string(), scope);
+        std::vector<std::string> keys;
+        for (const auto& tool : reply.at("tools").as_array()) {
+            keys.emplace_back(tool.as_object().at("key").as_string());
+        }
+        EXPECT_EQ(keys,
+                  (std::vector<std::string>{"document-templates", "mail-templates",
+                                            "contract-templates", "budget-codes", "procurement"}));
+    }
+    EXPECT_EQ(server->client().get(project_tools).status, 401);
+}
+
 TEST_F(OrganisationsApi, SearchStaysInsideTheCallersTenant) {
     auto admin = as("admin@ostrel.test");
     auto found =

@@ -209,6 +209,36 @@ http::Response project_layout(App& app, http::Request&, Scope& scope) {
                {"pendingApprovalsCount", 0}});
 }
 
+// The settings pages of the tool-settings frame, in the order the frame lists them.
+json::array tool_sections() {
+    json::array out;
+    for (const auto& [key, name] :
+         {std::pair{"document-templates", "Document Templates"},
+          std::pair{"mail-templates", "Mail Templates"},
+          std::pair{"contract-templates", "Contract Templates"},
+          std::pair{"budget-codes", "Budget Codes"}, std::pair{"procurement", "Procurement"}}) {
+        out.push_back(json::object{{"key", key}, {"name", name}});
+    }
+    return out;
+}
+
+// The declaration admits hosts with a right of the tools category.
+http::Response project_tools(App&, http::Request&, Scope&) {
+    return ok({{"scope", "project"}, {"tools", tool_sections()}});
+}
+
+// Tool settings belong to a host organisation; the declaration checks membership and right.
+http::Response organisation_tools(App& app, http::Request&, Scope& scope) {
+    auto organisation = load_organisation(app, scope.organisation_id);
+    if (!organisation) {
+        return fail(404, "Organisation not found");
+    }
+    if (organisation->account_type != "host") {
+        return fail(403, "You don't have permission to manage tool settings");
+    }
+    return ok({{"scope", "organisation"}, {"tools", tool_sections()}});
+}
+
 http::Response procurement_entry(App&, http::Request&, Scope& scope) {
     const auto& project = scope.project;
     if (!project->host) {
@@ -276,6 +306,11 @@ void add_routes(http::Router& router, App& app) {
                scoped(app, organisation_layout));
     routes.add("GET", "/api/project/{organisationId}/{projectId}/layout", project,
                scoped(app, project_layout));
+    routes.add("GET", "/api/organisation/{organisationId}/tools",
+               in_organisation(path("organisationId")).right("tools"),
+               scoped(app, organisation_tools));
+    routes.add("GET", "/api/project/{organisationId}/{projectId}/tools",
+               project.right("tools").for_host(), scoped(app, project_tools));
     routes.add("GET", "/api/project/{organisationId}/{projectId}/procurement", project,
                scoped(app, procurement_entry));
     routes.add("GET", "/api/organisations/user", signed_in(), with(app, memberships));

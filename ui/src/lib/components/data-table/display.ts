@@ -1,3 +1,4 @@
+import { toDateOnly } from '$lib/foundation/format/date';
 import { readValue } from './columns';
 import type { DataTableColumn } from './types';
 
@@ -61,4 +62,9 @@ const numberFormat = new Intl.NumberFormat();
 /** The bound of a range filter as its slider shows it. */
 export function formatRangeValue(columnId: string, value: number): string {
 	return columnId === 'size' ? formatSize(value) : numberFormat.format(value);
+}
+
+/** A date-range filter as the user chose it: its first and last day in the computer's own calendar. */
+export function dateRangeText(from: string, to: string): string {
+	return `${toDateOnly(new Date(from))} – ${toDateOnly(new Date(to))}`;
 }

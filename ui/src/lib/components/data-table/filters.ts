@@ -1,3 +1,4 @@
+import { parseDateOnly } from '$lib/foundation/format/date';
 import type { RowIndex } from './row-index';
 import type { ColumnFilter, FilterState, FilterValue } from './types';
 
@@ -174,10 +175,8 @@ export function numberBounds<T>(index: RowIndex<T>, columnId: string): [number, 
 
 /** Start of the first day and end of the last day, as ISO date-times. */
 export function dayRange(fromDay: string, toDay: string): { from: string; to: string } {
-	const [fy, fm, fd] = fromDay.split('-').map(Number);
-	const [ty, tm, td] = toDay.split('-').map(Number);
-	return {
-		from: new Date(fy, fm - 1, fd, 0, 0, 0, 0).toISOString(),
-		to: new Date(ty, tm - 1, td, 23, 59, 59, 999).toISOString()
-	};
+	const from = parseDateOnly(fromDay) ?? new Date(NaN);
+	const to = parseDateOnly(toDay) ?? new Date(NaN);
+	to.setHours(23, 59, 59, 999);
+	return { from: from.toISOString(), to: to.toISOString() };
 }

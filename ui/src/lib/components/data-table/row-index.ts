@@ -1,4 +1,5 @@
 import { readValue } from './columns';
+import { timeOf } from '$lib/foundation/format/date';
 import { displayText, displayValues, joinedText } from './display';
 import { encodeEach, encodeTexts, rankKeys, type Codes, type Ranks, type SortKey } from './ranks';
 import type { DataTableColumn } from './types';
@@ -137,7 +138,7 @@ export class RowIndex<T> {
 	time(columnId: string): number[] {
 		return this.cached(this.times, columnId, (column, record) => {
 			const value = readValue(column, record);
-			return typeof value === 'string' || typeof value === 'number' ? new Date(value).getTime() : NaN;
+			return timeOf(value);
 		});
 	}
 

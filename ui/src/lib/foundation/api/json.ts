@@ -30,10 +30,11 @@ async function readReply<T extends Reply>(response: Response): Promise<T> {
 export async function sendJson<T extends Reply = Reply>(
 	method: 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE',
 	path: string,
-	body?: Record<string, unknown> | FormData
+	body?: Record<string, unknown> | FormData,
+	init: { signal?: AbortSignal } = {}
 ): Promise<JsonResult<T>> {
 	const payload = body === undefined ? undefined : body instanceof FormData ? body : JSON.stringify(body);
-	const response = await apiFetch(path, { method, body: payload });
+	const response = await apiFetch(path, { method, body: payload, signal: init.signal });
 	return { ok: response.ok, status: response.status, reply: await readReply<T>(response) };
 }
 

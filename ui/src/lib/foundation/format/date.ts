@@ -6,10 +6,67 @@ type DateValue = Date | string | null | undefined;
 
 const LOCALE = 'en-US';
 
-/** A text with a blank between date and time is a UTC time ("2024-03-01 09:30:00"). */
+const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/**
+ * A date-only value ("2026-03-12") names a calendar day, not an instant: it is that day in the
+ * computer's own calendar. `new Date("2026-03-12")` would read it as UTC midnight, which is the
+ * day before west of UTC and a morning hour east of it.
+ */
+export function parseDateOnly(text: string): Date | null {
+	const parts = DATE_ONLY.exec(text);
+	if (!parts) return null;
+	const [year, month, day] = [Number(parts[1]), Number(parts[2]), Number(parts[3])];
+	const date = new Date(year, month - 1, day);
+	return date.getFullYear() === year && date.getMonth() === month - 1 && date.getDate() === day ? date : null;
+}
+
+export function isDateOnly(value: unknown): boolean {
+	return typeof value === 'string' && DATE_ONLY.test(value);
+}
+
+/** A date's day in the computer's own calendar, as YYYY-MM-DD. */
+export function toDateOnly(date: Date): string {
+	const pad = (n: number) => String(n).padStart(2, '0');
+	return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+/**
+ * The calendar day a stored date-only field holds, for a form or a request: replies may carry
+ * it as "2026-03-12" or as midnight of that day ("2026-03-12T00:00:00.000Z"); the day is the
+ * text's own, never shifted by a time zone. Null when there is no valid day.
+ */
+export function dateOnlyValue(value: unknown): string | null {
+	if (typeof value !== 'string' || value.length < 10) return null;
+	const day = value.slice(0, 10);
+	return parseDateOnly(day) ? day : null;
+}
+
+/** A calendar day as the date-time some calls expect: midnight UTC, so that every reader keeps the day. */
+export function dateOnlyAsDateTime(day: string): string {
+	return `${day}T00:00:00.000Z`;
+}
+
+/**
+ * Reads a date value: a date-only text as that local day, a text with a blank between date and
+ * time as a UTC time ("2024-03-01 09:30:00"), any other text as the engine parses it.
+ */
 function toDate(value: Date | string): Date {
 	if (value instanceof Date) return value;
+	if (DATE_ONLY.test(value)) return parseDateOnly(value) ?? new Date(NaN);
 	return new Date(value.includes(' ') ? `${value.replace(' ', 'T')}Z` : value);
+}
+
+/** The value as a Date, or null when it is empty or unreadable. */
+export function readDate(value: Date | string | number | null | undefined): Date | null {
+	if (value === null || value === undefined || value === '') return null;
+	const date = typeof value === 'number' ? new Date(value) : toDate(value);
+	return Number.isNaN(date.getTime()) ? null : date;
+}
+
+/** Milliseconds since the epoch, read as `readDate` does; NaN when unreadable. */
+export function timeOf(value: unknown): number {
+	return typeof value === 'string' || typeof value === 'number' || value instanceof Date ? (readDate(value)?.getTime() ?? NaN) : NaN;
 }
 
 export function ordinalSuffix(day: number): string {
@@ -19,8 +76,7 @@ export function ordinalSuffix(day: number): string {
 
 function readable(value: DateValue): Date | '' | null {
 	if (value === null || value === undefined || value === '') return '';
-	const date = toDate(value);
-	return Number.isNaN(date.getTime()) ? null : date;
+	return readDate(value);
 }
 
 // Building a formatter costs far more than formatting with one, and tables format a date in

@@ -265,18 +265,29 @@ describe('recording navigations', () => {
 		expect(get(store).tabs[2]).toEqual({ id: 'c', url: '/o1/p1/mail/drafts', title: 'Drafts | Ostrel' });
 	});
 
-	it('does not record navigations caused by tab operations', async () => {
+	// Each operation's own navigation lands on a page whose title differs from the tab's, so
+	// recording it would show; once the operation ends, recording works again.
+	it.each([
+		{ name: 'switching', act: (store: ReturnType<typeof setup>['store']) => store.switchTab('a'), lands: '/dashboard' },
+		{ name: 'creating', act: (store: ReturnType<typeof setup>['store']) => void store.createTab(), lands: '/dashboard' },
+		{ name: 'closing', act: (store: ReturnType<typeof setup>['store']) => store.closeTab('c'), lands: '/settings/account/profile' }
+	])('does not record the navigation caused by $name a tab', async ({ act, lands }) => {
 		let finish: () => void = () => {};
 		const { store, env } = setup(threeTabs);
 		env.navigate.mockImplementation(() => new Promise<void>((resolve) => (finish = resolve)));
 		store.init('/o1/p1/mail/inbox');
-		store.switchTab('a');
-		store.recordNavigation(page('/dashboard'));
+		act(store);
+		const before = get(store);
+		store.recordNavigation(page(lands, 'Landed | Ostrel'));
 		vi.advanceTimersByTime(RECORD_DELAY_MS);
-		expect(get(store).tabs[0].title).toBe('Dashboard');
-		expect(get(store).tabs[2].url).toBe('/o1/p1/mail/inbox');
+		expect(get(store)).toEqual(before);
+		expect(get(store).tabs.some((tab) => tab.title === 'Landed | Ostrel')).toBe(false);
 		finish();
 		await vi.waitFor(() => expect(store.isSwitching()).toBe(false));
+		store.recordNavigation(page('/o1/p1/mail/drafts', 'Drafts | Ostrel'));
+		vi.advanceTimersByTime(RECORD_DELAY_MS);
+		const active = get(store).tabs.find((tab) => tab.id === get(store).activeTabId);
+		expect(active).toMatchObject({ url: '/o1/p1/mail/drafts', title: 'Drafts | Ostrel' });
 	});
 
 	it('drops a pending recording when a tab operation starts, so it cannot land on the new tab', () => {

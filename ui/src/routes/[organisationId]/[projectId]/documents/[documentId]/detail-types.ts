@@ -1,3 +1,5 @@
+import { formatDateWith, isDateOnly, readDate } from '$lib/foundation/format/date';
+
 export interface DetailMetadata {
 	registered?: number;
 	documentNumber?: string;
@@ -38,12 +40,11 @@ export interface MailReference {
 	fromOrganisation?: { name?: string } | null;
 }
 
-/** "Mar 5, 3:04 PM" */
+/** "Mar 5, 3:04 PM"; a date-only revision date has no time to show: "Mar 5". */
 export function revisionCardDate(value: string | null | undefined): string {
-	if (!value) return '';
-	const date = new Date(value);
-	if (Number.isNaN(date.getTime())) return '';
-	return new Intl.DateTimeFormat('en-US', { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit', hour12: true }).format(date);
+	if (!readDate(value)) return '';
+	if (isDateOnly(value)) return formatDateWith(value, { month: 'short', day: 'numeric' });
+	return formatDateWith(value, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit', hour12: true });
 }
 
 /** "05/03/2026, 15:04" */

@@ -1,6 +1,6 @@
 // The bookkeeping of the bulk supersede dialog: which file goes to which document.
 import { nextRevision } from '../shared/next-revision';
-import { todayIso } from '../shared/display';
+import { dateOnlyAsDateTime, toDateOnly } from '$lib/foundation/format/date';
 import type { OptionEntry, RegisterRow } from '../shared/types';
 
 export interface SupersedeEntry {
@@ -25,7 +25,7 @@ export function supersedeEntries(
 	return rows.map((row) => ({
 		row,
 		newRevision: nextRevision(row.revision),
-		date: todayIso(now),
+		date: toDateOnly(now),
 		statusId: idByName(statuses, row.status),
 		disciplineId: idByName(disciplines, row.discipline),
 		file: null
@@ -65,9 +65,9 @@ export function supersedeRefusal(entries: readonly SupersedeEntry[]): string | n
 	return null;
 }
 
-/** The revision date as an ISO date-time; now when none was chosen. */
+/** The chosen day, else today in the computer's own calendar, as an ISO date-time that keeps the day. */
 export function revisionDateTime(date: string, now: Date = new Date()): string {
-	return date ? new Date(`${date}T00:00:00Z`).toISOString() : now.toISOString();
+	return dateOnlyAsDateTime(date || toDateOnly(now));
 }
 
 export function createBody(

@@ -1,5 +1,6 @@
 // Small display rules shared by the document lists.
 import { formatSize } from '$lib/components/data-table';
+import { readDate } from '$lib/foundation/format/date';
 import type { BadgeStyle, DocumentStatus } from './types';
 
 /** "- -" for a missing size, else "1.5 MB". */
@@ -80,17 +81,10 @@ export function inlinePreviewKind(fileName: string | null | undefined): InlinePr
 
 /** "05 Mar 2026", or "No date". */
 export function revisionDateText(value: string | null | undefined): string {
-	if (!value) return 'No date';
-	const date = new Date(value.length === 10 ? `${value}T00:00:00` : value);
-	if (Number.isNaN(date.getTime())) return 'No date';
+	const date = readDate(value);
+	if (!date) return 'No date';
 	const day = String(date.getDate()).padStart(2, '0');
 	const month = new Intl.DateTimeFormat('en-US', { month: 'short' }).format(date);
 	return `${day} ${month} ${date.getFullYear()}`;
 }
 
-/** Today as YYYY-MM-DD in the computer's own calendar. */
-export function todayIso(now: Date = new Date()): string {
-	const month = String(now.getMonth() + 1).padStart(2, '0');
-	const day = String(now.getDate()).padStart(2, '0');
-	return `${now.getFullYear()}-${month}-${day}`;
-}

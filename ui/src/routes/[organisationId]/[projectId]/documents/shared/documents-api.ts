@@ -30,11 +30,12 @@ export const documentsApi = {
 	bulkUpdate: (body: Record<string, unknown>) => sendJson<TypedReply>('POST', '/api/documents/bulk-update', body),
 	updateFields: (id: string, body: Record<string, unknown>) =>
 		sendJson('PATCH', `/api/documents/${enc(id)}/update-fields`, body),
-	process: (id: string, patterns?: Record<string, unknown>) =>
+	process: (id: string, patterns?: Record<string, unknown>, signal?: AbortSignal) =>
 		sendJson<Reply & { data?: Record<string, unknown> }>(
 			'POST',
 			`/api/documents/${enc(id)}/process`,
-			patterns ? { patterns } : {}
+			patterns ? { patterns } : {},
+			{ signal }
 		),
 	markObsolete: (documentIds: string[]) => sendJson('POST', '/api/documents/mark-obsolete', { documentIds }),
 	remove: (id: string) => sendJson('DELETE', `/api/documents/${enc(id)}`),

@@ -1,4 +1,5 @@
 import { z } from 'zod';
+import { dateOnlyValue } from '$lib/foundation/format/date';
 
 /** The edit dialog's fields as typed; empty text travels as "", an empty date as null. */
 export const editFormSchema = z.object({
@@ -41,14 +42,13 @@ function idOrNull(value: unknown): string | null {
 
 /** The form from GET /api/documents/{id}; revision dates are cut to their calendar day. */
 export function editFormFrom(id: string, data: Record<string, unknown>): EditForm {
-	const date = idOrNull(data.revisionDate);
 	return {
 		id,
 		documentNumber: text(data.documentNumber),
 		title: text(data.title),
 		typeId: idOrNull(data.typeId),
 		revision: text(data.revision),
-		revisionDate: date ? date.slice(0, 10) : null,
+		revisionDate: dateOnlyValue(data.revisionDate),
 		statusId: idOrNull(data.statusId),
 		disciplineId: idOrNull(data.disciplineId),
 		authorOrganisationId: idOrNull(data.authorOrganisationId),

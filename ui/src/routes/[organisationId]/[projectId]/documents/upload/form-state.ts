@@ -1,4 +1,5 @@
 // The two copies of a document's form (the edit and the last saved state) and what differs.
+import { dateOnlyValue } from '$lib/foundation/format/date';
 import type { DocumentFormData } from '../shared/types';
 
 export type FormData = Pick<
@@ -19,7 +20,6 @@ function nullable(value: unknown): string | null {
 }
 
 export function formFromReply(documentId: string, data: Record<string, unknown>): FormData {
-	const date = nullable(data.revisionDate);
 	return {
 		id: text(data.id) || documentId,
 		documentId,
@@ -27,7 +27,7 @@ export function formFromReply(documentId: string, data: Record<string, unknown>)
 		title: text(data.title),
 		typeId: nullable(data.typeId),
 		revision: text(data.revision),
-		revisionDate: date ? date.slice(0, 10) : null,
+		revisionDate: dateOnlyValue(data.revisionDate),
 		statusId: nullable(data.statusId),
 		disciplineId: nullable(data.disciplineId),
 		authorOrganisationId: nullable(data.authorOrganisationId),

@@ -25,9 +25,32 @@ export interface UploadRow {
 	error: string;
 	registerId?: string;
 	organisationUserId?: string;
-	/** Where this visit stored the file; rows loaded for editing have none and are never discarded. */
+	/** Where this visit stored the file; rows loaded for editing have none and are never deleted. */
 	storageKey?: string;
 }
+
+/** A row whose file this visit is storing or stored: leaving or removing it deletes what it made. */
+function madeHere(row: UploadRow): boolean {
+	return row.uploadStatus === 'uploading' || !!row.storageKey;
+}
+
+/** The preview exists only once the provisional entry does, not as soon as the bytes are stored. */
+export function previewReady(row: UploadRow | undefined): row is UploadRow {
+	return !!row?.documentId && row.uploadStatus !== 'uploading' && row.uploadStatus !== 'error';
+}
+
+/** The grid saves every selected unsaved row that holds metadata to save, reviewed or not. */
+export function gridSavableRow(row: UploadRow, unsaved: ReadonlySet<string>): boolean {
+	return unsaved.has(row.id) && (row.uploadStatus === 'success' || row.uploadStatus === 'uploaded' || row.uploadStatus === 'check');
+}
+
+/** The reading service answers success with no fields when it found nothing. */
+function foundNothing(data: Record<string, unknown> | null): boolean {
+	if (!data || data.nothingFound === true || data.found === false) return true;
+	return !Object.values(data).some((value) => value !== null && value !== undefined && value !== '');
+}
+
+type ProcessOutcome = { kind: 'found'; data: Record<string, unknown> } | { kind: 'nothing' } | { kind: 'failed' } | { kind: 'cancelled' };
 
 const AI_LIMIT = 4;
 const FORM_RETRIES = 3;
@@ -40,8 +63,6 @@ export class UploadSession {
 	unsaved = new SvelteSet<string>();
 	selected = new SvelteSet<string>();
 	viewing = $state<string | null>(null);
-	/** Set once the rows were registered or parked: leaving is free from then on. */
-	finished = $state(false);
 	aiRunning = $state(false);
 	lists = $state<OptionLists | null>(null);
 	// Bookkeeping nothing renders: plain collections on purpose.
@@ -50,6 +71,9 @@ export class UploadSession {
 	#ai: AbortController | null = null;
 	// eslint-disable-next-line svelte/prefer-svelte-reactivity
 	#formsRequested = new Set<string>();
+	// The latest form read per row: an older read that answers later must not overwrite it.
+	// eslint-disable-next-line svelte/prefer-svelte-reactivity
+	#formReads = new Map<string, number>();
 
 	constructor(private readonly organisationId: string, private readonly projectId: string) {}
 
@@ -57,9 +81,9 @@ export class UploadSession {
 		return this.rows.some((row) => row.uploadStatus === 'uploading');
 	}
 
-	/** Uploads of this visit that would be lost by leaving now. */
+	/** Uploads of this visit, running or stored, that leaving now would discard. */
 	get guarded(): boolean {
-		return !this.finished && this.rows.some((row) => row.storageKey && row.uploadStatus !== 'error');
+		return this.rows.some(madeHere);
 	}
 
 	row(id: string): UploadRow | undefined {
@@ -91,6 +115,7 @@ export class UploadSession {
 			const reference = await uploadFile(file, { key, projectId: this.projectId, organisationId: this.organisationId }, { signal: abort.signal, progress: row });
 			row.storageKey = key;
 			row.documentId = reference.documentId;
+			if (abort.signal.aborted) return void (await this.#deleteMade(row));
 			const created = await documentsApi.create({
 				documentId: reference.documentId,
 				documentNumber: `DOC-${row.id}`,
@@ -99,6 +124,8 @@ export class UploadSession {
 				discipline: 'General',
 				organisationId: this.organisationId
 			});
+			// Cancelled or left while the entry was being made: nobody will see it.
+			if (abort.signal.aborted) return void (await this.#deleteMade(row));
 			if (!created.ok) throw new Error(created.reply.message || 'Failed to create register entry');
 			row.registerId = created.reply.data?.registerId;
 			row.organisationUserId = created.reply.data?.organisationUserId;
@@ -107,12 +134,22 @@ export class UploadSession {
 			toast.success(`Successfully uploaded ${file.name}`);
 			void this.loadForm(row.id);
 		} catch (error) {
-			if (!this.row(row.id)) return; // cancelled and removed
+			if (abort.signal.aborted || !this.row(row.id)) return void (await this.#deleteMade(row));
 			row.uploadStatus = 'error';
 			row.error = error instanceof Error && error.message ? error.message : 'Upload failed';
 			toast.error(`Failed to upload ${file.name}`);
 		} finally {
 			this.#uploads.delete(row.id);
+		}
+	}
+
+	/** Deletes the stored object and the record an upload made; failures are only logged. */
+	async #deleteMade(row: UploadRow): Promise<void> {
+		try {
+			if (row.storageKey) await deleteStoredFile(row.storageKey);
+			if (row.documentId) await documentsApi.remove(row.documentId);
+		} catch (error) {
+			console.error('[documents/upload] discard', error);
 		}
 	}
 
@@ -132,8 +169,11 @@ export class UploadSession {
 		const row = this.row(rowId);
 		if (!row?.documentId || (!force && this.#formsRequested.has(rowId))) return false;
 		this.#formsRequested.add(rowId);
+		const read = (this.#formReads.get(rowId) ?? 0) + 1;
+		this.#formReads.set(rowId, read);
 		for (let attempt = 0; attempt <= FORM_RETRIES; attempt += 1) {
 			const result = await documentsApi.read(row.documentId).catch(() => null);
+			if (this.#formReads.get(rowId) !== read) return false;
 			if (result?.ok && result.reply.success && result.reply.data) {
 				const form = formFromReply(row.documentId, result.reply.data as unknown as Record<string, unknown>);
 				this.forms[rowId] = { ...form };
@@ -191,7 +231,7 @@ export class UploadSession {
 	}
 
 	gridSavable(): UploadRow[] {
-		return this.selectedRows().filter((row) => this.unsaved.has(row.id) && (row.uploadStatus === 'success' || row.uploadStatus === 'uploaded'));
+		return this.selectedRows().filter((row) => gridSavableRow(row, this.unsaved));
 	}
 
 	async saveGrid(): Promise<void> {
@@ -232,6 +272,11 @@ export class UploadSession {
 
 	// ── removing and leaving ──────────────────────────────────────
 
+	/**
+	 * Takes the selected rows off the list. What this visit uploaded is deleted first (a row
+	 * still uploading is stopped and cleans up after itself); documents handed over for bulk
+	 * editing are registered documents and are never deleted here.
+	 */
 	async removeSelected(): Promise<void> {
 		const rows = this.selectedRows();
 		if (rows.length === 0) {
@@ -240,10 +285,15 @@ export class UploadSession {
 		}
 		for (const row of rows) {
 			try {
-				if (row.storageKey) await deleteStoredFile(row.storageKey).catch(() => Promise.reject(new Error('Failed to delete file from storage')));
-				if (row.documentId) {
-					const result = await documentsApi.remove(row.documentId).catch(() => null);
-					if (!result?.ok) throw new Error('Failed to delete document from database');
+				const running = this.#uploads.get(row.id);
+				if (running) {
+					running.abort();
+				} else if (row.storageKey) {
+					await deleteStoredFile(row.storageKey).catch(() => Promise.reject(new Error('Failed to delete file from storage')));
+					if (row.documentId) {
+						const result = await documentsApi.remove(row.documentId).catch(() => null);
+						if (!result?.ok) throw new Error('Failed to delete document from database');
+					}
 				}
 				this.#drop(row.id);
 				toast.success('File deleted successfully');
@@ -260,32 +310,33 @@ export class UploadSession {
 		if (this.viewing === rowId) this.viewing = this.rows.at(-1)?.id ?? null;
 	}
 
-	/** Deletes this visit's provisional uploads; failures are only logged. */
+	/**
+	 * Leaving: stops every transfer and deletes what this visit made, in parallel. A transfer
+	 * still running deletes its own leftovers once its request returns.
+	 */
 	async discard(): Promise<void> {
+		const stored = this.rows.filter((row) => row.storageKey && !this.#uploads.has(row.id));
 		this.#uploads.forEach((abort) => abort.abort());
-		const rows = this.rows.filter((row) => row.storageKey);
-		this.finished = true;
-		await Promise.all(
-			rows.map(async (row) => {
-				try {
-					await deleteStoredFile(row.storageKey as string);
-					if (row.documentId) await documentsApi.remove(row.documentId);
-				} catch (error) {
-					console.error('[documents/upload] discard', error);
-				}
-			})
-		);
+		this.rows = [];
+		this.selected.clear();
+		await Promise.all(stored.map((row) => this.#deleteMade(row)));
 	}
 
 	// ── finishing ─────────────────────────────────────────────────
 
+	/** Registered or parked rows leave the list; the others stay, still guarded. */
+	#settle(rows: readonly UploadRow[]): void {
+		rows.forEach((row) => this.#drop(row.id));
+	}
+
 	async register(): Promise<boolean> {
-		const result = await documentsApi.registerStatus(this.selectedRows().map((row) => row.documentId)).catch(() => null);
+		const rows = this.selectedRows();
+		const result = await documentsApi.registerStatus(rows.map((row) => row.documentId)).catch(() => null);
 		if (!result || !isTypedSuccess(result)) {
 			toast.error('Failed to register documents');
 			return false;
 		}
-		this.finished = true;
+		this.#settle(rows);
 		toast.success('Documents registered successfully');
 		return true;
 	}
@@ -301,7 +352,7 @@ export class UploadSession {
 			toast.error('Failed to save in temporary files');
 			return false;
 		}
-		this.finished = true;
+		this.#settle(rows);
 		toast.success('Documents saved in temporary files');
 		return true;
 	}
@@ -316,23 +367,29 @@ export class UploadSession {
 		const abort = new AbortController();
 		this.#ai = abort;
 		this.aiRunning = true;
+		const outcomes: ProcessOutcome[] = [];
+		const process = async (row: UploadRow, patterns?: LearnedPatterns) => {
+			const outcome = await this.#process(row, patterns, abort.signal);
+			outcomes.push(outcome);
+			return outcome;
+		};
 		try {
 			if (pdfs.length === 1) {
-				await this.#process(pdfs[0], undefined, abort.signal);
+				await process(pdfs[0]);
 			} else {
 				toast.info('Learning patterns from first document...');
-				const first = await this.#process(pdfs[0], undefined, abort.signal);
-				if (abort.signal.aborted) return void toast.info('AI processing cancelled');
-				const patterns = learnPatterns(first);
-				const useful = hasUsefulPatterns(patterns);
-				if (useful) toast.info(`Learned patterns: ${learnedParts(patterns)}`);
-				const rest = pdfs.slice(1);
-				toast.info(`Processing ${rest.length} remaining documents${useful ? ' with learned patterns' : ''}...`);
-				await runLimited(rest, AI_LIMIT, async (row) => void (await this.#process(row, useful ? patterns : undefined, abort.signal)));
+				const first = await process(pdfs[0]);
+				if (!abort.signal.aborted) {
+					const patterns = learnPatterns(first.kind === 'found' ? first.data : null);
+					const useful = hasUsefulPatterns(patterns);
+					if (useful) toast.info(`Learned patterns: ${learnedParts(patterns)}`);
+					const rest = pdfs.slice(1);
+					toast.info(`Processing ${rest.length} remaining documents${useful ? ' with learned patterns' : ''}...`);
+					await runLimited(rest, AI_LIMIT, async (row) => void (await process(row, useful ? patterns : undefined)));
+				}
 			}
-			const checked = pdfs.filter((row) => this.row(row.id)?.uploadStatus === 'check').length;
-			if (checked === pdfs.length) toast.success(`All ${pdfs.length} documents processed successfully`);
-			else if (!abort.signal.aborted) toast.info(`Processed ${checked} of ${pdfs.length} documents`);
+			if (abort.signal.aborted) return void toast.info('AI processing cancelled');
+			reportRun(outcomes, pdfs.length);
 		} catch (error) {
 			toast.error('Failed to process documents', { description: error instanceof Error ? error.message : String(error) });
 		} finally {
@@ -346,32 +403,36 @@ export class UploadSession {
 		this.#ai?.abort();
 	}
 
-	async #process(row: UploadRow, patterns: LearnedPatterns | undefined, signal: AbortSignal): Promise<Record<string, unknown> | null> {
-		if (signal.aborted) return null;
+	async #process(row: UploadRow, patterns: LearnedPatterns | undefined, signal: AbortSignal): Promise<ProcessOutcome> {
+		if (signal.aborted) return { kind: 'cancelled' };
 		row.uploadStatus = 'processing';
 		const toastId = `ai-${row.id}`;
 		toast.loading(`AI Processing ${row.name}...`, { id: toastId });
-		const result = await documentsApi.process(row.documentId, patterns as Record<string, unknown> | undefined).catch((error: unknown) => error);
+		const result = await documentsApi.process(row.documentId, patterns as Record<string, unknown> | undefined, signal).catch((error: unknown) => error);
 		if (signal.aborted) {
 			row.uploadStatus = 'uploaded';
 			toast.dismiss(toastId);
-			return null;
+			return { kind: 'cancelled' };
 		}
 		if (result instanceof Error || !(result as { ok: boolean }).ok || !(result as { reply: { success?: boolean } }).reply.success) {
 			row.uploadStatus = 'error';
 			row.error = result instanceof Error ? result.message : ((result as { reply: { message?: string } }).reply.message ?? 'Processing failed');
 			toast.error(`Failed to process ${row.name}`, { id: toastId });
-			return null;
+			return { kind: 'failed' };
 		}
 		const data = (result as { reply: { data?: Record<string, unknown> } }).reply.data ?? null;
+		if (foundNothing(data)) {
+			// Nothing to review: the row still needs completing by hand.
+			row.uploadStatus = 'uploaded';
+			toast.info(`No document details found in ${row.name}`, { id: toastId });
+			return { kind: 'nothing' };
+		}
 		row.uploadStatus = 'check';
 		toast.success(`Successfully processed ${row.name}`, { id: toastId });
-		if (data) {
-			await this.#autoSelect(row, data);
-			await this.loadForm(row.id, true);
-			this.unsaved.add(row.id);
-		}
-		return data;
+		await this.#autoSelect(row, data as Record<string, unknown>);
+		await this.loadForm(row.id, true);
+		this.unsaved.add(row.id);
+		return { kind: 'found', data: data as Record<string, unknown> };
 	}
 
 	async #autoSelect(row: UploadRow, data: Record<string, unknown>): Promise<void> {
@@ -419,6 +480,15 @@ export class UploadSession {
 	}
 }
 
+/** The closing message of an AI Complete run; a run that found nothing says so. */
+function reportRun(outcomes: readonly ProcessOutcome[], total: number): void {
+	const found = outcomes.filter((outcome) => outcome.kind === 'found').length;
+	const nothing = outcomes.filter((outcome) => outcome.kind === 'nothing').length;
+	const nothingText = counted('No document details found in {count} document{s}', nothing);
+	if (found === total) toast.success(`All ${total} documents processed successfully`);
+	else if (nothing === total) toast.warning(nothingText);
+	else toast.info(`Processed ${found} of ${total} documents`, nothing > 0 ? { description: nothingText } : undefined);
+}
 
 /** Sets a freshly uploaded revision's form from the document it supersedes. */
 export async function applyRevisionMetadata(session: UploadSession, rowId: string, metadata: Partial<FormData>): Promise<void> {
