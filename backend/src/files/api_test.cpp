@@ -320,6 +320,41 @@ TEST_F(FilesApi, StorageAllowanceRefusesWithForbidden) {
               200);
 }
 
+// Every kind of key needs its own right where it is stored; a kind with no place there is refused.
+TEST_F(FilesApi, EachKindOfKeyNeedsItsRight) {
+    start();
+    auto contracts = server->client();
+    ASSERT_EQ(contracts.login("contracts@ostrel.test").status, 200);
+    struct Case {
+        Client* caller;
+        std::string key;
+        bool in_project;
+        int status;
+    } cases[] = {
+        {admin.get(), "documents/a.pdf", true, 200},
+        {admin.get(), "library/a.pdf", false, 200},
+        {admin.get(), "tenders/a.pdf", false, 200},
+        {admin.get(), "tenders/b.pdf", true, 403},
+        {admin.get(), "avatars/a.png", true, 403},
+        {admin.get(), "avatars/b.png", false, 403},
+        {admin.get(), "contracts/c.pdf", false, 403},
+        {admin.get(), "procurement/c.pdf", false, 403},
+        {&contracts, "documents/c.pdf", true, 403},
+        {&contracts, "contracts/c.pdf", true, 403}, // budget only: may read, not store
+        {&contracts, "library/c.pdf", false, 403},  // no organisation rights
+        {&contracts, "mail-attachments/c.pdf", true, 403},
+    };
+    for (const auto& c : cases) {
+        auto reply = upload(*c.caller, c.key, ids.harbour, c.in_project ? ids.riverside : "", "x");
+        EXPECT_EQ(reply.status, c.status) << c.key << (c.in_project ? " in a project" : "");
+    }
+    // Reading needs the kind's category only; deleting needs its write right.
+    ASSERT_EQ(upload(*admin, "contracts/budget.pdf", ids.harbour, ids.riverside, "b").status, 200);
+    EXPECT_EQ(contracts.get("/api/files/storage/contracts%2Fbudget.pdf").body, "b");
+    EXPECT_EQ(contracts.del("/api/files/storage?key=contracts%2Fbudget.pdf").status, 404);
+    EXPECT_EQ(admin->get("/api/files/storage/contracts%2Fbudget.pdf").status, 200);
+}
+
 // Only the headers of a 1 GiB upload are sent: a server that waited for the body would answer
 // only when its read timed out, and with another status.
 TEST_F(FilesApi, StrangersAreRefusedBeforeTheBodyIsRead) {
