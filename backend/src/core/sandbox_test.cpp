@@ -2,6 +2,7 @@
 // crashes or babbles does to its job (and only to its job).
 #include "core/sandbox.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -127,8 +128,12 @@ TEST(Sandbox, RunnerKeepsServingAfterAFailedJobAndBoundsItsQueue) {
         for (int i = 0; i < 3; ++i) {
             slow.submit(quick_job(60s), collect);
         }
+        // One refusal once the slot took the first job; two if it had not yet.
         std::lock_guard lock(mutex);
-        EXPECT_EQ(errors, std::vector<std::string>{std::string(busy)});
+        EXPECT_GE(errors.size(), 1u);
+        EXPECT_LE(errors.size(), 2u);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string(busy)),
+                  static_cast<std::ptrdiff_t>(errors.size()));
     }
     // Stopping the runner answers the running job and the waiting ones.
     EXPECT_EQ(errors.size(), 4u);
