@@ -1,9 +1,10 @@
+#include "accounts/purge.hpp"
 #include "app.hpp"
 #include "core/crypto.hpp"
-#include "files/routes.hpp"
 #include "core/log.hpp"
 #include "core/server.hpp"
 #include "core/static_files.hpp"
+#include "files/routes.hpp"
 #include "seed/demo.hpp"
 
 #include <csignal>
@@ -16,13 +17,19 @@ using namespace ostrel;
 
 namespace {
 
-// Periodic housekeeping: abandoned multipart uploads expire and are removed.
+// Periodic housekeeping: abandoned multipart uploads expire and are removed, and so do
+// expired sessions, codes and tokens.
 void run_janitor(App& app, std::stop_token stop) {
     while (!stop.stop_requested()) {
         try {
             files::remove_expired_uploads(app);
         } catch (const std::exception& e) {
             log::error(std::string("cleaning up uploads failed: ") + e.what());
+        }
+        try {
+            accounts::purge_expired(*app.database);
+        } catch (const std::exception& e) {
+            log::error(std::string("purging expired sessions failed: ") + e.what());
         }
         for (int i = 0; i < 600 && !stop.stop_requested(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -33,7 +40,10 @@ void run_janitor(App& app, std::stop_token stop) {
 int serve(App& app) {
     http::Router router;
     add_all_routes(router, app);
-    router.set_fallback(static_files(app.config.ui_dir));
+    // Without a UI folder only the API is served: no file outside it is ever reachable.
+    if (!app.config.ui_dir.empty()) {
+        router.set_fallback(static_files(app.config.ui_dir));
+    }
 
     http::ServerOptions options;
     options.host = app.config.host;
@@ -43,6 +53,8 @@ int serve(App& app) {
     options.spool_dir = app.config.data_dir / "tmp";
     options.tls_cert = app.config.tls_cert;
     options.tls_key = app.config.tls_key;
+    options.trusted_proxy = app.config.trusted_proxy;
+    options.request_deadline = std::chrono::seconds(app.config.request_seconds);
     options.log_request = [](const http::RequestLog& entry) {
         log::request(entry.method, entry.route, entry.status, entry.milliseconds);
     };

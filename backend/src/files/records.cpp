@@ -2,6 +2,7 @@
 
 #include "app.hpp"
 #include "core/clock.hpp"
+#include "core/input_text.hpp"
 #include "core/object_key.hpp"
 #include "core/storage.hpp"
 #include "organisations/rights.hpp"
@@ -97,15 +98,15 @@ std::uint64_t allowance_left(App& app, db::Connection& tx, std::string_view orga
 void insert_record(db::Connection& tx, const FileRecord& record, std::string_view user_id) {
     tx.query("INSERT INTO files (id, organisation_id, project_id, storage_key, file_name, content_type, size, "
              "uploaded_by, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-             {record.id, record.organisation_id, record.project_id, record.key, record.file_name, record.content_type,
-              record.size, user_id, now_iso()});
+             {record.id, record.organisation_id, record.project_id, record.key, record.file_name,
+              safe_content_type(record.content_type), record.size, user_id, now_iso()});
 }
 
 json::object file_reference(const FileRecord& record) {
     return {{"documentId", record.id},
             {"key", record.key},
             {"fileName", record.file_name},
-            {"contentType", record.content_type},
+            {"contentType", safe_content_type(record.content_type)},
             {"size", record.size}};
 }
 
@@ -132,7 +133,7 @@ http::Response send_file(App& app, const FileRecord& record, const http::Request
     }
     http::Response response;
     response.file = *path;
-    response.set_header("Content-Type", record.content_type.empty() ? "application/octet-stream" : record.content_type);
+    response.set_header("Content-Type", safe_content_type(record.content_type));
     bool download = request.query_or("download") == "true";
     bool preview = request.query_or("preview") == "true";
     auto disposition = (download || (!preview && active_content(record.content_type))) ? "attachment" : "inline";
