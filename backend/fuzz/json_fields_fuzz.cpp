@@ -35,11 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                              : "application/x-www-form-urlencoded");
     read_refusable([&] {
         auto fields = ostrel::read_fields(request);
-        for (const auto& [name, value] : fields) {
-            std::string_view key(name.data(), name.size());
+        for (const auto& field : fields) {
+            std::string_view key(field.key().data(), field.key().size());
+            bool is_number = field.value().is_int64();
             read_refusable([&] {
                 auto text = ostrel::field_text(fields, key, 16);
-                check(text.size() <= 16 || value.is_int64());
+                check(text.size() <= 16 || is_number);
                 check(ostrel::valid_utf8(text));
             });
             read_refusable([&] {
