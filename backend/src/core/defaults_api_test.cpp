@@ -8,7 +8,7 @@ namespace ostrel::testing {
 namespace {
 
 TEST(Defaults, NothingButTheApiIsReachable) {
-    ServerProcess server(ServerSettings{true, {}, false});
+    ServerProcess server(ServerSettings{true, {}, false, {}});
     auto client = server.client();
     ASSERT_EQ(client.get("/api/health").status, 200);
     // The server runs inside its data folder, where the database and the key are files.

@@ -23,7 +23,7 @@ class ServerLimits : public ::testing::Test {
         return "POST /api/files/storage?key=documents%2Flimits-" + std::to_string(n) +
                ".bin&organisationId=" + ids.harbour + "&projectId=" + ids.riverside +
                " HTTP/1.1\r\nHost: x\r\nCookie: " + cookie + "\r\nX-Forwarded-For: " + client +
-               "\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+               "\r\nConnection: close\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
                std::to_string(length) + "\r\n\r\n";
     }
 

@@ -7,7 +7,7 @@ namespace ostrel::testing {
 namespace {
 
 TEST(Server, HealthLimitsAndFallbacks) {
-    ServerProcess server(ServerSettings{false, {}});
+    ServerProcess server(ServerSettings{false, {}, true, {}});
     auto client = server.client();
     auto health = client.get("/api/health");
     EXPECT_EQ(health.status, 200);
