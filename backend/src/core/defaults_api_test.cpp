@@ -1,6 +1,7 @@
 // `serve` with no flags: only the API, no development pages, nothing from the data folder.
 #include "testing/server_process.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,7 +13,9 @@ TEST(Defaults, NothingButTheApiIsReachable) {
     auto client = server.client();
     ASSERT_EQ(client.get("/api/health").status, 200);
     // The server runs inside its data folder, where the database and the key are files.
-    ASSERT_TRUE(std::filesystem::exists(server.data_dir() / "ostrel.db"));
+    if (const char* postgres = std::getenv("OSTREL_TEST_DATABASE_URL"); !postgres || !*postgres) {
+        ASSERT_TRUE(std::filesystem::exists(server.data_dir() / "ostrel.db"));
+    }
     ASSERT_TRUE(std::filesystem::exists(server.data_dir() / "signing.key"));
     for (const char* path :
          {"/ostrel.db", "/signing.key", "/data/ostrel.db", "/data/signing.key", "/server.log", "/",
