@@ -48,10 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.headers.emplace_back("content-type", size % 2 ? "application/json"
                                                           : "application/x-www-form-urlencoded");
     request.headers.emplace_back("cookie", std::string(body.substr(0, 64)));
-    auto fields = ostrel::read_fields(request);
-    ostrel::field_text(fields, "email");
-    ostrel::field_integer(fields, "fileSize");
-    ostrel::field_flag(fields, "complete");
+    try {
+        auto fields = ostrel::read_fields(request);
+        ostrel::field_text(fields, "email");
+        ostrel::field_integer(fields, "fileSize");
+        ostrel::field_flag(fields, "complete");
+    } catch (const ostrel::http::Refusal&) {
+        // a 400 for the client: the expected answer to malformed input
+    }
     request.cookie("ostrel_session");
     ostrel::http::percent_decode(input, true);
     return 0;

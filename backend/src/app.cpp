@@ -1,6 +1,7 @@
 #include "app.hpp"
 
 #include "accounts/avatar.hpp"
+#include "accounts/backoff.hpp"
 #include "accounts/rate_limit.hpp"
 #include "accounts/routes.hpp"
 #include "core/crypto.hpp"
@@ -19,9 +20,12 @@
 #include "organisations/routes.hpp"
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ostrel {
 
@@ -39,12 +43,21 @@ std::string load_signing_key(const Config& config) {
     if (in && std::getline(in, key) && key.size() >= 32) {
         return key;
     }
-    key = crypto::random_token();
-    {
-        std::ofstream out(path, std::ios::trunc);
-        out << key << "\n";
+    key = crypto::random_token() + "\n";
+    // Created 0600 by open() itself: a file made wider and narrowed afterwards could be read
+    // in between.
+    std::filesystem::remove(path);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        throw std::runtime_error("cannot create " + path.string());
     }
-    ::chmod(path.c_str(), 0600);
+    bool written =
+        ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+    key.pop_back();
     return key;
 }
 
@@ -59,7 +72,9 @@ App::App(Config settings) : config(std::move(settings)) {
     database->transaction([](db::Connection& tx) { rights::install_catalogue(tx); });
     store = std::make_unique<LocalStore>(config.data_dir, config.public_url, signing_key);
     address_limiter = std::make_unique<RateLimiter>(30, std::chrono::minutes(10));
-    account_limiter = std::make_unique<RateLimiter>(8, std::chrono::minutes(15));
+    login_backoff = std::make_unique<Backoff>(5, std::chrono::seconds(2), std::chrono::minutes(15));
+    mail_per_email = std::make_unique<RateLimiter>(5, std::chrono::hours(1));
+    mail_per_client = std::make_unique<RateLimiter>(30, std::chrono::hours(1));
     deletion_guards = std::make_unique<files::DeletionGuards>();
     // Two helpers at a time: enough to keep thumbnails coming, never all the cores.
     parsers = std::make_unique<sandbox::Runner>(

@@ -12,6 +12,7 @@ namespace ostrel {
 
 class LocalStore;
 class RateLimiter;
+class Backoff;
 class MailRelay;
 namespace files {
 class DeletionGuards;
@@ -30,9 +31,11 @@ struct App {
     std::unique_ptr<db::Database> database;
     std::string signing_key;
     std::unique_ptr<LocalStore> store;
-    std::unique_ptr<RateLimiter> address_limiter;           // failed logins per client address
-    std::unique_ptr<RateLimiter> account_limiter;           // failed logins per account
-    std::unique_ptr<MailRelay> relay;                       // only with an SMTP relay
+    std::unique_ptr<RateLimiter> address_limiter; // failed logins per client address
+    std::unique_ptr<Backoff> login_backoff;       // failed logins per (account, client address)
+    std::unique_ptr<RateLimiter> mail_per_email;  // codes, resets, sign-ups per email address
+    std::unique_ptr<RateLimiter> mail_per_client; // the same per client address
+    std::unique_ptr<MailRelay> relay;             // only with an SMTP relay
     std::unique_ptr<files::DeletionGuards> deletion_guards; // asked before stored bytes are deleted
     std::unique_ptr<sandbox::Runner> parsers; // reads untrusted files in helper processes
 };

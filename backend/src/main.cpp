@@ -1,3 +1,4 @@
+#include "accounts/purge.hpp"
 #include "app.hpp"
 #include "core/crypto.hpp"
 #include "core/log.hpp"
@@ -17,8 +18,8 @@ using namespace ostrel;
 
 namespace {
 
-// Periodic housekeeping: abandoned multipart uploads expire and are removed, and every hour
-// the leftovers of interrupted work are cleaned up.
+// Periodic housekeeping: abandoned multipart uploads expire and are removed, and so do
+// expired sessions, codes and tokens; every hour the leftovers of interrupted work are cleaned up.
 void run_janitor(App& app, std::stop_token stop) {
     for (int round = 1; !stop.stop_requested(); ++round) {
         try {
@@ -28,6 +29,11 @@ void run_janitor(App& app, std::stop_token stop) {
             }
         } catch (const std::exception& e) {
             log::error(std::string("cleaning up failed: ") + e.what());
+        }
+        try {
+            accounts::purge_expired(*app.database);
+        } catch (const std::exception& e) {
+            log::error(std::string("purging expired sessions failed: ") + e.what());
         }
         for (int i = 0; i < 600 && !stop.stop_requested(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -45,7 +51,10 @@ int serve(App& app) {
     }
     http::Router router;
     add_all_routes(router, app);
-    router.set_fallback(static_files(app.config.ui_dir));
+    // Without a UI folder only the API is served: no file outside it is ever reachable.
+    if (!app.config.ui_dir.empty()) {
+        router.set_fallback(static_files(app.config.ui_dir));
+    }
 
     http::ServerOptions options;
     options.host = app.config.host;
@@ -55,6 +64,8 @@ int serve(App& app) {
     options.spool_dir = app.config.data_dir / "tmp";
     options.tls_cert = app.config.tls_cert;
     options.tls_key = app.config.tls_key;
+    options.trusted_proxy = app.config.trusted_proxy;
+    options.request_deadline = std::chrono::seconds(app.config.request_seconds);
     options.log_request = [](const http::RequestLog& entry) {
         log::request(entry.method, entry.route, entry.status, entry.milliseconds);
     };

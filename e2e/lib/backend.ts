@@ -85,7 +85,7 @@ export async function startBackend(opts?: {
 		}
 	}
 
-	const args = ['serve', '--listen', `127.0.0.1:${port}`, '--data-dir', dataDir, '--ui-dir', uiDir, '--public-url', url];
+	const args = ['serve', '--dev', '--listen', `127.0.0.1:${port}`, '--data-dir', dataDir, '--ui-dir', uiDir, '--public-url', url];
 	const child = spawn(serverBinary, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
 	let log = '';
 	child.stderr?.on('data', (chunk: Buffer) => {

@@ -175,11 +175,8 @@ TEST_F(AccountsApi, ResetPasswordLinkWorksOnce) {
                   .status,
               400);
     EXPECT_EQ(server->client().login("contracts@ostrel.test", "Ostrel-demo-1").status, 400);
-    EXPECT_EQ(server->client()
-                  .post("/api/auth/login", json::object{{"email", "contracts@ostrel.test"},
-                                                        {"password", "NoSymbol123"}})
-                  .status,
-              400); // the sign-in form still asks for a special character
+    // The password set through reset has no symbol: signing in with it must still work.
+    EXPECT_EQ(server->client().login("contracts@ostrel.test", "NoSymbol123").status, 200);
 }
 
 TEST_F(AccountsApi, ProviderStandInHandsOverASingleUseToken) {

@@ -37,10 +37,18 @@ std::string next_address(const SessionUser& user, std::string_view return_to) {
 void send_verification_code(App&, db::Connection& tx, const std::string& user_id,
                             const std::string& email) {
     auto code = crypto::random_digits(6);
-    tx.query("DELETE FROM email_codes WHERE user_id = $1", {user_id});
-    tx.query(
-        "INSERT INTO email_codes (user_id, code_hash, expires_at, attempts) VALUES ($1, $2, $3, 0)",
-        {user_id, crypto::hash_token(user_id + ":" + code), iso_after(code_lifetime)});
+    // A new code replaces the old one but keeps its count of wrong guesses until the window
+    // of that count is over; otherwise asking for codes would reset the guessing limit.
+    auto now = now_iso();
+    tx.query("INSERT INTO email_codes (user_id, code_hash, expires_at, attempts, attempts_until) "
+             "VALUES ($1, $2, $3, 0, $4) ON CONFLICT (user_id) DO UPDATE SET "
+             "code_hash = excluded.code_hash, expires_at = excluded.expires_at, "
+             "attempts = CASE WHEN email_codes.attempts_until > $5 THEN email_codes.attempts "
+             "ELSE 0 END, "
+             "attempts_until = CASE WHEN email_codes.attempts_until > $5 "
+             "THEN email_codes.attempts_until ELSE excluded.attempts_until END",
+             {user_id, crypto::hash_token(user_id + ":" + code), iso_after(code_lifetime),
+              iso_after(code_attempt_window), now});
     queue_mail(tx, email, "Your Ostrel verification code",
                "Your Ostrel verification code is " + code +
                    ".\n\nEnter it on the verification page to confirm your email address. "

@@ -12,7 +12,8 @@ struct App;
 namespace ostrel::accounts {
 
 inline constexpr auto code_lifetime = std::chrono::minutes(15);
-inline constexpr int code_attempts = 5;
+inline constexpr int code_attempts = 5; // wrong guesses per address within the window
+inline constexpr auto code_attempt_window = std::chrono::hours(1);
 
 // Where a fresh session goes: verification first, then onboarding, then the return address.
 std::string next_address(const SessionUser& user, std::string_view return_to);

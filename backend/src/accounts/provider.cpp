@@ -1,8 +1,8 @@
 // A local stand-in for Google and Microsoft sign-in: the real providers cannot be reached
 // here, so /auth/{provider} shows a small page that asks which test identity signs in and
 // then finishes the way the real flow does (a session, or a one-time exchange token for the
-// desktop and mobile apps). It must be switched off (--provider-stand-in off) wherever real
-// accounts live, since it signs anyone in without a password.
+// desktop and mobile apps). It exists only under `serve --dev` (loopback only), since it
+// signs anyone in without a password.
 #include "accounts/flow.hpp"
 #include "accounts/passwords.hpp"
 #include "app.hpp"

@@ -19,8 +19,31 @@ bool RateLimiter::blocked(const std::string& key) {
     return static_cast<int>(found->second.size()) >= limit_;
 }
 
+void RateLimiter::prune() {
+    if (failures_.size() <= 100'000) {
+        return;
+    }
+    for (auto it = failures_.begin(); it != failures_.end();) {
+        forget_old(it->second);
+        it = it->second.empty() ? failures_.erase(it) : std::next(it);
+    }
+}
+
+bool RateLimiter::try_take(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    prune();
+    auto& times = failures_[key];
+    forget_old(times);
+    if (static_cast<int>(times.size()) >= limit_) {
+        return false;
+    }
+    times.push_back(std::chrono::steady_clock::now());
+    return true;
+}
+
 void RateLimiter::record_failure(const std::string& key) {
     std::lock_guard lock(mutex_);
+    prune();
     auto& times = failures_[key];
     forget_old(times);
     times.push_back(std::chrono::steady_clock::now());

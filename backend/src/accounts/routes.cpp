@@ -2,6 +2,7 @@
 #include "accounts/routes.hpp"
 
 #include "accounts/avatar.hpp"
+#include "accounts/backoff.hpp"
 #include "accounts/flow.hpp"
 #include "accounts/passwords.hpp"
 #include "accounts/rate_limit.hpp"
@@ -17,15 +18,32 @@ namespace {
 constexpr auto reset_lifetime = std::chrono::hours(1);
 constexpr const char* invalid_login = "Invalid email or password";
 
-FieldErrors credential_problems(const std::string& email, const std::string& password) {
+constexpr std::size_t password_limit = 256;
+constexpr const char* too_many = "Too many requests. Please try again later.";
+
+// Composition rules apply when a password is set; signing in asks only for the password.
+FieldErrors credential_problems(const std::string& email, const std::string& password,
+                                bool setting) {
     FieldErrors errors;
     if (!valid_email(email)) {
         errors.push_back({"email", {"Invalid email address"}});
     }
-    if (auto problems = password_problems(password); !problems.empty()) {
-        errors.push_back({"password", problems});
+    if (setting) {
+        if (auto problems = password_problems(password); !problems.empty()) {
+            errors.push_back({"password", problems});
+        }
+    } else if (password.empty()) {
+        errors.push_back({"password", {"Password is required"}});
     }
     return errors;
+}
+
+// Calls that send mail or create accounts are limited per email address and per client.
+bool within_limits(App& app, std::string_view action, const std::string& email,
+                   const http::Request& request) {
+    auto client_key = std::string(action) + ":" + request.remote_address;
+    auto email_key = std::string(action) + ":" + email;
+    return app.mail_per_client->try_take(client_key) && app.mail_per_email->try_take(email_key);
 }
 
 http::Response signed_in_reply(const SessionUser& user, std::string_view return_to) {
@@ -35,9 +53,12 @@ http::Response signed_in_reply(const SessionUser& user, std::string_view return_
 http::Response signup(App& app, http::Request& request) {
     auto fields = read_fields(request);
     auto email = normalise_email(field_text(fields, "email"));
-    auto password = field_text(fields, "password");
-    if (auto errors = credential_problems(email, password); !errors.empty()) {
+    auto password = field_text(fields, "password", password_limit);
+    if (auto errors = credential_problems(email, password, true); !errors.empty()) {
         return form_failure(errors);
+    }
+    if (!within_limits(app, "signup", email, request)) {
+        return fail(429, too_many);
     }
     auto hash = hash_password(password);
     http::Response response;
@@ -61,22 +82,28 @@ http::Response signup(App& app, http::Request& request) {
 http::Response login(App& app, http::Request& request) {
     auto fields = read_fields(request);
     auto email = normalise_email(field_text(fields, "email"));
-    auto password = field_text(fields, "password");
-    if (auto errors = credential_problems(email, password); !errors.empty()) {
+    auto password = field_text(fields, "password", password_limit);
+    if (auto errors = credential_problems(email, password, false); !errors.empty()) {
         return form_failure(errors);
     }
-    auto address_key = "address:" + request.remote_address;
-    auto account_key = "account:" + email;
-    if (app.address_limiter->blocked(address_key) || app.account_limiter->blocked(account_key)) {
+    const auto& address_key = request.remote_address;
+    auto pair_key = email + "\n" + request.remote_address;
+    if (app.address_limiter->blocked(address_key)) {
         return fail(429, "Too many login attempts. Please try again later.");
+    }
+    if (auto wait = app.login_backoff->wait(pair_key)) {
+        auto refusal = fail(429, "Too many login attempts. Please try again in " +
+                                     std::to_string(wait->count()) + " seconds.");
+        refusal.set_header("Retry-After", std::to_string(wait->count()));
+        return refusal;
     }
     auto row = app.database->first("SELECT id, password_hash FROM users WHERE email = $1", {email});
     if (!row || !verify_password(row->text(1), password)) {
         app.address_limiter->record_failure(address_key);
-        app.account_limiter->record_failure(account_key);
+        app.login_backoff->record_failure(pair_key);
         return fail(400, invalid_login);
     }
-    app.account_limiter->clear(account_key);
+    app.login_backoff->clear(pair_key);
     auto user_id = row->text(0);
     http::Response response;
     app.database->transaction([&](db::Connection& tx) {
@@ -96,9 +123,24 @@ http::Response signout(App& app, http::Request& request) {
     return response;
 }
 
-// The browser form's sign-out: a plain navigation that ends on the sign-in page.
-http::Response signout_page(App& app, http::Request& request) {
-    auto response = http::redirect("/auth");
+// A link to /auth/signout only asks: a GET never changes state, so a page elsewhere cannot
+// sign anyone out by embedding the address. The form posts back to the same address.
+http::Response signout_page(App&, http::Request&) {
+    auto page =
+        http::text_response(200,
+                            "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+                            "<title>Sign out</title></head><body>"
+                            "<form method=\"post\" action=\"/auth/signout\">"
+                            "<p>Sign out of Ostrel?</p><button type=\"submit\">Sign out</button>"
+                            "</form></body></html>\n",
+                            "text/html; charset=utf-8");
+    page.set_header("Cache-Control", "no-store");
+    return page;
+}
+
+// The browser form's sign-out: ends the session and lands on the sign-in page.
+http::Response signout_form(App& app, http::Request& request) {
+    auto response = http::redirect("/auth", 303);
     end_session(*app.database, request, response);
     return response;
 }
@@ -108,6 +150,9 @@ http::Response send_otp(App& app, http::Request& request) {
     auto email = normalise_email(field_text(fields, "email"));
     if (!valid_email(email)) {
         return fail(400, "Invalid email address");
+    }
+    if (!within_limits(app, "send-otp", email, request)) {
+        return fail(429, too_many);
     }
     auto row = app.database->first("SELECT id, verified FROM users WHERE email = $1", {email});
     if (row && row->flag(1)) {
@@ -134,6 +179,7 @@ http::Response verify_email(App& app, http::Request& request) {
         auto row = tx.first("SELECT u.id, c.code_hash, c.expires_at, c.attempts FROM users u "
                             "JOIN email_codes c ON c.user_id = u.id WHERE u.email = $1",
                             {email});
+        // The guesses are counted per address across codes: a new code does not reset them.
         if (!row || row->integer(3) >= code_attempts || row->text(2) < now_iso()) {
             return false;
         }
@@ -159,6 +205,9 @@ http::Response reset_password(App& app, http::Request& request) {
     if (!valid_email(email)) {
         return fail(400, "Invalid email address");
     }
+    if (!within_limits(app, "reset", email, request)) {
+        return fail(429, too_many);
+    }
     app.database->transaction([&](db::Connection& tx) {
         auto row = tx.first("SELECT id FROM users WHERE email = $1", {email});
         if (!row) {
@@ -183,7 +232,7 @@ http::Response reset_password(App& app, http::Request& request) {
 http::Response confirm_reset(App& app, http::Request& request) {
     auto fields = read_fields(request);
     auto token = field_text(fields, "token");
-    auto password = field_text(fields, "password");
+    auto password = field_text(fields, "password", password_limit);
     FieldErrors errors;
     if (auto problems = password_problems(password, false); !problems.empty()) {
         errors.push_back({"password", problems});
@@ -260,6 +309,7 @@ void add_routes(http::Router& router, App& app) {
     router.add("POST", "/api/auth/login", anyone(), bind(login));
     router.add("POST", "/api/auth/signout", anyone(), bind(signout));
     router.add("GET", "/auth/signout", anyone(), bind(signout_page));
+    router.add("POST", "/auth/signout", anyone(), bind(signout_form));
     router.add("POST", "/api/auth/send-otp", anyone(), bind(send_otp));
     router.add("POST", "/api/auth/verify-email", anyone(), bind(verify_email));
     router.add("POST", "/api/auth/reset-password", anyone(), bind(reset_password));

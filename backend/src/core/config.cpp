@@ -118,15 +118,20 @@ const std::vector<Option>& options() {
              c.mail_from = v;
              return std::string();
          }},
-        {"--dev-mailbox", "OSTREL_DEV_MAILBOX", "on|off",
-         "local mailbox pages (default on; off with a relay)",
+        {"--dev", "OSTREL_DEV", "",
+         "development mode: dev mailbox and sign-in stand-in, loopback only",
+         [](Config& c, const std::string& v) { return parse_switch(v, c.dev, "dev mode"); }},
+        {"--trusted-proxy", "OSTREL_TRUSTED_PROXY", "ADDRESS",
+         "reverse proxy whose X-Forwarded-For and X-Forwarded-Proto are believed",
          [](Config& c, const std::string& v) {
-             return parse_switch(v, c.dev_mailbox, "dev mailbox");
+             c.trusted_proxy = v;
+             return std::string();
          }},
-        {"--provider-stand-in", "OSTREL_PROVIDER_STAND_IN", "on|off",
-         "local stand-in for Google and Microsoft sign-in (default on)",
+        {"--request-seconds", "OSTREL_REQUEST_SECONDS", "N",
+         "time allowed to receive one request, body included (default 1800)",
          [](Config& c, const std::string& v) {
-             return parse_switch(v, c.provider_stand_in, "provider stand-in");
+             auto error = parse_number(v, c.request_seconds, "request time");
+             return error.empty() && c.request_seconds <= 0 ? "invalid request time: " + v : error;
          }},
         {"--log-requests", "OSTREL_LOG_REQUESTS", "on|off", "one log line per request (default on)",
          [](Config& c, const std::string& v) {
@@ -160,6 +165,10 @@ const std::vector<Option>& options() {
 
 } // namespace
 
+bool is_loopback(std::string_view host) {
+    return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
 std::string Config::database_location() const {
     return database_url.empty() ? (data_dir / "ostrel.db").string() : database_url;
 }
@@ -173,9 +182,6 @@ ConfigResult parse_config(const std::vector<std::string>& args, const Environmen
             }
         }
     }
-    if (config.smtp_relay.size() && !environment("OSTREL_DEV_MAILBOX")) {
-        config.dev_mailbox = false;
-    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h" || arg == "help") {
@@ -184,6 +190,10 @@ ConfigResult parse_config(const std::vector<std::string>& args, const Environmen
         }
         if (arg == "--demo") {
             config.demo = true;
+            continue;
+        }
+        if (arg == "--dev") {
+            config.dev = true;
             continue;
         }
         if (!arg.starts_with("-")) {
@@ -215,9 +225,6 @@ ConfigResult parse_config(const std::vector<std::string>& args, const Environmen
         if (auto error = found->apply(config, value); !error.empty()) {
             return flag + ": " + error;
         }
-        if (flag == "--smtp-relay") {
-            config.dev_mailbox = false;
-        }
     }
     if (config.command.empty()) {
         config.command = "serve";
@@ -225,6 +232,15 @@ ConfigResult parse_config(const std::vector<std::string>& args, const Environmen
     if (config.command != "serve" && config.command != "seed" && config.command != "migrate") {
         return "unknown command: " + config.command;
     }
+    if (!config.ui_dir.empty() && !config.ui_dir.is_absolute()) {
+        return "--ui-dir must be an absolute path: " + config.ui_dir.string();
+    }
+    if (config.dev && config.command == "serve" && !is_loopback(config.host)) {
+        return "--dev serves development pages and only listens on a loopback address, not " +
+               config.host;
+    }
+    config.provider_stand_in = config.dev;
+    config.dev_mailbox = config.dev && config.smtp_relay.empty();
     return config;
 }
 
@@ -238,7 +254,8 @@ std::string help_text() {
         "  ostrel-server --help                 show this text\n\n"
         "Options (each also from the environment variable shown):\n";
     for (const Option& option : options()) {
-        std::string left = std::string("  ") + option.flag + " " + option.value_name;
+        std::string left =
+            std::string("  ") + option.flag + (*option.value_name ? " " : "") + option.value_name;
         left.resize(std::max<std::size_t>(left.size() + 1, 36), ' ');
         text += left + option.help + "  [" + option.env + "]\n";
     }

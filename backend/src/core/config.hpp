@@ -26,8 +26,13 @@ struct Config {
     int io_threads = 2;
     std::string smtp_relay; // host:port; empty keeps mail in the local mailbox
     std::string mail_from = "Ostrel <no-reply@ostrel.test>";
-    bool dev_mailbox = true;
-    bool provider_stand_in = true;
+    // Development conveniences (the mailbox pages, the provider stand-in) exist only with
+    // --dev, which also keeps the server on a loopback address.
+    bool dev = false;
+    bool dev_mailbox = false;
+    bool provider_stand_in = false;
+    std::string trusted_proxy;  // the one peer whose X-Forwarded-For/-Proto are believed
+    int request_seconds = 1800; // total time to receive one request, headers and body
     bool log_requests = true;
     std::string signing_key; // empty: generated once and kept in the data directory
     int part_url_seconds = 3600;
@@ -42,6 +47,7 @@ using ConfigResult = std::variant<Config, std::string>; // the settings, or an e
 using Environment = std::function<const char*(const char*)>;
 
 ConfigResult parse_config(const std::vector<std::string>& args, const Environment& environment);
+bool is_loopback(std::string_view host);
 std::string help_text();
 
 } // namespace ostrel

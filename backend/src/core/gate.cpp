@@ -156,9 +156,7 @@ std::optional<http::Response> resolve_place(App& app, const Need& need,
 std::optional<http::Response> resolve_records(App& app, const Need& need,
                                               const http::Request& request, Scope& scope) {
     if (need.read_ids) {
-        boost::system::error_code ec;
-        auto parsed = json::parse(request.body, ec);
-        scope.ids = ec ? std::vector<std::string>{} : need.read_ids(parsed);
+        scope.ids = need.read_ids(read_json_body(request));
     } else {
         scope.ids = values_of(need.records, request, scope.fields);
     }
@@ -213,7 +211,8 @@ std::optional<http::Response> resolve(App& app, const Need& need, http::Request&
     if (!need.declared()) {
         return refusal(403, "This call declares no access rule");
     }
-    if (need.reads_body()) {
+    // A body read by `read_ids` has a shape of its own (a list of rows, say).
+    if (need.reads_body() && !need.read_ids) {
         scope.fields = read_fields(request);
     }
     if (need.audience == Audience::anyone) {
@@ -251,7 +250,7 @@ http::Route& Routes::add(std::string method, std::string pattern, Need need,
             }
             request.scope = std::move(scope);
         }
-        if (request.scope->fields.empty() && !request.body.empty()) {
+        if (!declared->read_ids && request.scope->fields.empty() && !request.body.empty()) {
             request.scope->fields = read_fields(request);
         }
         return handler(request, *request.scope);

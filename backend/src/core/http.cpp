@@ -58,7 +58,25 @@ std::string Request::param(std::string_view name) const {
     return it == params.end() ? std::string() : it->second;
 }
 
+bool header_value_safe(std::string_view value) {
+    return value.size() <= max_header_value &&
+           value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+static void check_header(std::string_view name, std::string_view value) {
+    if (name.empty() || !header_value_safe(name) || name.find(':') != std::string_view::npos ||
+        !header_value_safe(value)) {
+        throw std::invalid_argument("unsafe header value for " + std::string(name.substr(0, 64)));
+    }
+}
+
+void Response::add_header(std::string name, std::string value) {
+    check_header(name, value);
+    headers.emplace_back(std::move(name), std::move(value));
+}
+
 void Response::set_header(std::string name, std::string value) {
+    check_header(name, value);
     for (auto& [key, existing] : headers) {
         if (lower(key) == lower(name)) {
             existing = std::move(value);
@@ -81,6 +99,34 @@ Response deferred(std::function<void(Finish)> start) {
     Response response;
     response.later = std::move(start);
     return response;
+}
+
+static bool looks_like_address(std::string_view text) {
+    return !text.empty() && text.size() <= 45 && std::ranges::all_of(text, [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':';
+    });
+}
+
+static std::string_view last_entry(std::string_view list) {
+    auto comma = list.rfind(',');
+    return trim(comma == std::string_view::npos ? list : list.substr(comma + 1));
+}
+
+void apply_forwarded(Request& request, std::string_view trusted_proxy) {
+    if (trusted_proxy.empty() || request.remote_address != trusted_proxy) {
+        return;
+    }
+    if (auto forwarded = request.header("x-forwarded-for")) {
+        if (auto client = last_entry(*forwarded); looks_like_address(client)) {
+            request.remote_address = std::string(client);
+        }
+    }
+    if (auto proto = request.header("x-forwarded-proto")) {
+        auto scheme = lower(last_entry(*proto));
+        if (scheme == "https" || scheme == "http") {
+            request.secure = scheme == "https";
+        }
+    }
 }
 
 Response text_response(int status, std::string body, std::string content_type) {

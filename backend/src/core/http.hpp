@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,8 +61,23 @@ struct Response {
     // and replies with what it is given, so that slow work holds no handler thread.
     std::function<void(Finish)> later;
 
+    // Both refuse (std::invalid_argument) a name or value that could end the header early:
+    // CR, LF or NUL, or longer than max_header_value.
     void set_header(std::string name, std::string value);
+    void add_header(std::string name, std::string value); // another of the same name (Set-Cookie)
     std::optional<std::string_view> header(std::string_view name) const;
+};
+
+inline constexpr std::size_t max_header_value = 8 * 1024;
+bool header_value_safe(std::string_view value);
+
+// Thrown by readers of client input deep inside a handler: the server answers with
+// `response` (a 400 naming the field) instead of a 500.
+struct Refusal : std::runtime_error {
+    explicit Refusal(Response refusal)
+        : std::runtime_error("refused: " + std::to_string(refusal.status)),
+          response(std::move(refusal)) {}
+    Response response;
 };
 
 using Handler = std::function<Response(Request&)>;
@@ -89,6 +105,11 @@ Response deferred(std::function<void(Finish)> start);
 Response text_response(int status, std::string body,
                        std::string content_type = "text/plain; charset=utf-8");
 Response redirect(std::string location, int status = 302);
+
+// Behind a reverse proxy every peer is the proxy: when the peer is `trusted_proxy`, the
+// client's address and scheme are taken from the X-Forwarded-For (its last entry, the one the
+// proxy itself saw) and X-Forwarded-Proto headers. From any other peer they are ignored.
+void apply_forwarded(Request& request, std::string_view trusted_proxy);
 
 std::string percent_decode(std::string_view text, bool plus_is_space = false);
 std::string percent_encode(std::string_view text);

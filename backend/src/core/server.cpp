@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace ostrel::http {
 
@@ -27,6 +28,52 @@ namespace {
 
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t spool_chunk = 1024 * 1024;
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Spooled bodies in flight per client address, so that one client cannot hold every disk
+// write and worker at once.
+class SpoolCounts {
+  public:
+    bool claim(const std::string& client, int limit) {
+        std::lock_guard lock(mutex_);
+        int& count = counts_[client];
+        if (count >= limit) {
+            return false;
+        }
+        ++count;
+        return true;
+    }
+    void release(const std::string& client) {
+        std::lock_guard lock(mutex_);
+        if (auto found = counts_.find(client); found != counts_.end() && --found->second <= 0) {
+            counts_.erase(found);
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, int> counts_;
+};
+
+class SpoolClaim {
+  public:
+    SpoolClaim(SpoolCounts& counts, std::string client, int limit)
+        : counts_(counts), client_(std::move(client)), held_(counts.claim(client_, limit)) {}
+    ~SpoolClaim() {
+        if (held_) {
+            counts_.release(client_);
+        }
+    }
+    SpoolClaim(const SpoolClaim&) = delete;
+    SpoolClaim& operator=(const SpoolClaim&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    SpoolCounts& counts_;
+    std::string client_;
+    bool held_;
+};
 
 // Whether deferred replies can still be delivered: not once the server has stopped running.
 struct LaterGate {
@@ -42,6 +89,7 @@ struct ServerState {
     std::atomic<bool> stopping{false};
     std::atomic<std::uint64_t> spool_counter{0};
     std::shared_ptr<LaterGate> later_gate = std::make_shared<LaterGate>();
+    SpoolCounts spools;
 
     ServerState(const ServerOptions& o, const Router& r)
         : options(o), router(r), workers(static_cast<std::size_t>(std::max(1, o.workers))) {}
@@ -109,6 +157,12 @@ class SpoolFile {
     off_t written_back_ = position_;
 };
 
+// Each read waits at most io_timeout, and never past the request's own deadline.
+template <class Stream> void arm(ServerState& state, Stream& stream, Deadline deadline) {
+    beast::get_lowest_layer(stream).expires_at(
+        std::min(Deadline(std::chrono::steady_clock::now() + state.options.io_timeout), deadline));
+}
+
 Response json_error(int status, std::string_view message) {
     std::string body = "{\"success\":false,\"error\":\"";
     body += message;
@@ -167,6 +221,8 @@ Response run_handler(ServerState& state, const Handler& handler, Request& reques
         Response response = handler(request);
         compress(state, request, response);
         return response;
+    } catch (Refusal& refusal) {
+        return std::move(refusal.response);
     } catch (const std::exception& e) {
         state.error(std::string("handler failed on ") + request.route + ": " + e.what());
     } catch (...) {
@@ -263,13 +319,13 @@ asio::awaitable<Response> await_later(ServerState& state, std::function<void(Fin
 }
 
 template <class Stream>
-asio::awaitable<bool> read_body_to_memory(ServerState& state, Stream& stream,
-                                          beast::flat_buffer& buffer,
-                                          bhttp::request_parser<bhttp::empty_body>& header_parser,
-                                          std::uint64_t limit, Request& request) {
+asio::awaitable<bool>
+read_body_to_memory(ServerState& state, Stream& stream, beast::flat_buffer& buffer,
+                    bhttp::request_parser<bhttp::empty_body>& header_parser, std::uint64_t limit,
+                    Deadline deadline, Request& request) {
     bhttp::request_parser<bhttp::string_body> parser{std::move(header_parser)};
     parser.body_limit(limit);
-    beast::get_lowest_layer(stream).expires_after(state.options.io_timeout);
+    arm(state, stream, deadline);
     auto [ec, n] = co_await bhttp::async_read(stream, buffer, parser, use_tuple);
     if (ec) {
         co_return false;
@@ -285,7 +341,8 @@ asio::awaitable<bool> read_body_to_memory(ServerState& state, Stream& stream,
 template <class Stream>
 asio::awaitable<bool> read_sized_body(ServerState& state, Stream& stream,
                                       beast::flat_buffer& buffer, std::uint64_t length,
-                                      std::vector<char>& chunk, SpoolFile& file, Request& request) {
+                                      std::vector<char>& chunk, SpoolFile& file, Deadline deadline,
+                                      Request& request) {
     auto buffered = std::min<std::uint64_t>(buffer.size(), length);
     if (buffered > 0) {
         if (!file.write_all(static_cast<const char*>(buffer.data().data()), buffered)) {
@@ -296,7 +353,7 @@ asio::awaitable<bool> read_sized_body(ServerState& state, Stream& stream,
     }
     while (request.body_size < length) {
         auto want = std::min<std::uint64_t>(chunk.size(), length - request.body_size);
-        beast::get_lowest_layer(stream).expires_after(state.options.io_timeout);
+        arm(state, stream, deadline);
         auto [ec, n] = co_await stream.async_read_some(asio::buffer(chunk.data(), want), use_tuple);
         if (ec || !file.write_all(chunk.data(), n)) {
             co_return false;
@@ -310,7 +367,7 @@ template <class Stream>
 asio::awaitable<bool>
 read_body_to_spool(ServerState& state, Stream& stream, beast::flat_buffer& buffer,
                    bhttp::request_parser<bhttp::empty_body>& header_parser, std::uint64_t limit,
-                   const Placer& placer, Request& request) {
+                   const Placer& placer, Deadline deadline, Request& request) {
     bhttp::request_parser<bhttp::buffer_body> parser{std::move(header_parser)};
     parser.body_limit(limit);
     if (auto placement = placer ? placer(request) : std::nullopt) {
@@ -331,7 +388,8 @@ read_body_to_spool(ServerState& state, Stream& stream, beast::flat_buffer& buffe
     std::vector<char> chunk(spool_chunk);
     auto length = parser.content_length();
     if (length && !parser.chunked()) {
-        co_return co_await read_sized_body(state, stream, buffer, *length, chunk, file, request);
+        co_return co_await read_sized_body(state, stream, buffer, *length, chunk, file, deadline,
+                                           request);
     }
     // Beast sizes each socket read by the buffer's free capacity, which after a small header
     // is tiny; without room here a large body arrives in 512-byte reads.
@@ -339,7 +397,7 @@ read_body_to_spool(ServerState& state, Stream& stream, beast::flat_buffer& buffe
     while (!parser.is_done()) {
         parser.get().body().data = chunk.data();
         parser.get().body().size = chunk.size();
-        beast::get_lowest_layer(stream).expires_after(state.options.io_timeout);
+        arm(state, stream, deadline);
         auto [ec, n] = co_await bhttp::async_read(stream, buffer, parser, use_tuple);
         if (ec == bhttp::error::need_buffer) {
             ec = {};
@@ -356,9 +414,12 @@ read_body_to_spool(ServerState& state, Stream& stream, beast::flat_buffer& buffe
     co_return true;
 }
 
+// Headers are checked where they are set; one pushed past that check is dropped, never sent.
 void apply_headers(bhttp::fields& fields, const Response& response) {
     for (const auto& [name, value] : response.headers) {
-        fields.insert(name, value);
+        if (header_value_safe(name) && header_value_safe(value)) {
+            fields.insert(name, value);
+        }
     }
 }
 
@@ -456,6 +517,7 @@ asio::awaitable<void> serve_requests(ServerState& state, Stream& stream, std::st
         ActiveGuard guard(state.active_requests);
         // The header parser is moved into a body parser below, so take what we need now.
         Request request = make_request(header_parser.get(), remote, secure);
+        apply_forwarded(request, state.options.trusted_proxy);
         const unsigned version = header_parser.get().version();
         const bool wants_keep_alive = header_parser.get().keep_alive();
         const bool expects_continue =
@@ -472,20 +534,29 @@ asio::awaitable<void> serve_requests(ServerState& state, Stream& stream, std::st
         } else if (route && route->precheck) {
             response = co_await dispatch_precheck(state, route->precheck, request);
         }
+        std::optional<SpoolClaim> spool_claim;
         if (!response && !body_consumed) {
             bool spool = route && route->body_mode == BodyMode::spool;
             std::uint64_t limit = route ? route->body_limit : 0;
             auto expected = header_parser.content_length();
+            if (spool) {
+                spool_claim.emplace(state.spools, request.remote_address,
+                                    state.options.spools_per_client);
+            }
             if (expected && *expected > limit) {
                 response = json_error(413, "Request body too large");
+            } else if (spool_claim && !spool_claim->held()) {
+                response = json_error(429, "Too many uploads at once from this address");
             } else {
+                const Deadline deadline = started + state.options.request_deadline;
                 if (expects_continue) {
                     co_await send_continue(stream, version);
                 }
-                bool ok = spool ? co_await read_body_to_spool(state, stream, buffer, header_parser,
-                                                              limit, route->placer, request)
-                                : co_await read_body_to_memory(state, stream, buffer, header_parser,
-                                                               limit, request);
+                bool ok = spool
+                              ? co_await read_body_to_spool(state, stream, buffer, header_parser,
+                                                            limit, route->placer, deadline, request)
+                              : co_await read_body_to_memory(state, stream, buffer, header_parser,
+                                                             limit, deadline, request);
                 body_consumed = ok;
                 if (!ok) {
                     response = json_error(400, "Could not read the request body");

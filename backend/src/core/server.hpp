@@ -30,6 +30,10 @@ struct ServerOptions {
     std::chrono::seconds idle_timeout{60};
     std::chrono::seconds io_timeout{30};
     std::chrono::seconds shutdown_grace{10};
+    // A whole request body must arrive within this, however steadily it trickles in.
+    std::chrono::seconds request_deadline{1800};
+    int spools_per_client = 4; // spooled (large) bodies one client address may send at once
+    std::string trusted_proxy; // its X-Forwarded-For and X-Forwarded-Proto are believed
     std::function<void(const RequestLog&)> log_request;
     std::function<void(const std::string&)> log_error;
     std::function<void(unsigned short port)> on_listening;

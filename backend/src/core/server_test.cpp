@@ -7,7 +7,7 @@ namespace ostrel::testing {
 namespace {
 
 TEST(Server, HealthLimitsAndFallbacks) {
-    ServerProcess server(ServerSettings{false, {}});
+    ServerProcess server(ServerSettings{false, {}, true, {}});
     auto client = server.client();
     auto health = client.get("/api/health");
     EXPECT_EQ(health.status, 200);
@@ -29,7 +29,7 @@ TEST(Server, HealthLimitsAndFallbacks) {
                              "GET /api/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(both.find("HTTP/1.1 200"), 0u);
     EXPECT_NE(both.find("HTTP/1.1 200", 10), std::string::npos);
-    // Without a UI directory, pages outside /api/ say so instead of failing.
+    // Without a UI directory only the API is served.
     EXPECT_EQ(client.get("/some/page").status, 404);
 }
 

@@ -53,32 +53,53 @@ std::optional<SessionUser> session_user(db::Database& database, const http::Requ
     if (!token || token->empty() || token->size() > 128) {
         return std::nullopt;
     }
-    static const std::string sql = std::string("SELECT ") + user_columns +
-                                   " FROM sessions s JOIN users u ON u.id = s.user_id"
-                                   " WHERE s.token_hash = $1 AND s.expires_at > $2";
-    auto row = database.first(sql, {crypto::hash_token(*token), now_iso()});
+    static const std::string sql =
+        std::string("SELECT ") + user_columns +
+        ", s.last_seen_at FROM sessions s JOIN users u ON u.id = s.user_id"
+        " WHERE s.token_hash = $1 AND s.expires_at > $2"
+        " AND s.last_seen_at > $3";
+    auto hash = crypto::hash_token(*token);
+    auto now = std::chrono::system_clock::now();
+    auto row = database.first(sql, {hash, iso_time(now), iso_time(now - session_idle_limit)});
     if (!row) {
         return std::nullopt;
+    }
+    if (row->text(11) < iso_time(now - session_touch_interval)) {
+        database.query("UPDATE sessions SET last_seen_at = $2 WHERE token_hash = $1",
+                       {hash, iso_time(now)});
     }
     return read_user(*row);
 }
 
 void start_session(db::Connection& connection, std::string_view user_id,
                    const http::Request& request, http::Response& response) {
+    if (auto old = request.cookie(session_cookie_name); old && !old->empty()) {
+        connection.query("DELETE FROM sessions WHERE token_hash = $1", {crypto::hash_token(*old)});
+    }
     auto token = crypto::random_token();
-    connection.query("INSERT INTO sessions (token_hash, user_id, created_at, expires_at) VALUES "
-                     "($1, $2, $3, $4)",
-                     {crypto::hash_token(token), user_id, now_iso(),
+    auto now = now_iso();
+    connection.query("INSERT INTO sessions (token_hash, user_id, created_at, expires_at, "
+                     "last_seen_at) VALUES ($1, $2, $3, $4, $3)",
+                     {crypto::hash_token(token), user_id, now,
                       iso_after(std::chrono::hours(24 * session_lifetime_days))});
-    response.headers.emplace_back("Set-Cookie",
-                                  cookie(token, request, session_lifetime_days * 24 * 3600));
+    response.add_header("Set-Cookie", cookie(token, request, session_lifetime_days * 24 * 3600));
 }
 
 void end_session(db::Database& database, const http::Request& request, http::Response& response) {
     if (auto token = request.cookie(session_cookie_name); token && !token->empty()) {
         database.query("DELETE FROM sessions WHERE token_hash = $1", {crypto::hash_token(*token)});
     }
-    response.headers.emplace_back("Set-Cookie", cookie("", request, 0));
+    response.add_header("Set-Cookie", cookie("", request, 0));
+}
+
+} // namespace ostrel
+
+namespace ostrel {
+
+void purge_expired_sessions(db::Connection& connection) {
+    auto now = std::chrono::system_clock::now();
+    connection.query("DELETE FROM sessions WHERE expires_at <= $1 OR last_seen_at <= $2",
+                     {iso_time(now), iso_time(now - session_idle_limit)});
 }
 
 } // namespace ostrel

@@ -187,9 +187,7 @@ ostrel::Need grid_need() {
 }
 
 http::Response grid_save(App& app, http::Request& request, Scope& scope) {
-    boost::system::error_code ec;
-    auto parsed = json::parse(request.body, ec);
-    auto rows = ec ? json::array() : grid_rows(parsed);
+    auto rows = grid_rows(read_json_body(request));
     if (rows.empty()) {
         return refuse(400, "No documents to save");
     }

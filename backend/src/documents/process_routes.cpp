@@ -14,6 +14,9 @@ namespace ostrel::documents {
 
 namespace {
 
+// Learned from one document's title block: short texts, never page-sized.
+constexpr std::size_t pattern_limit = 200;
+
 Patterns read_patterns(const json::object& fields) {
     Patterns patterns;
     auto it = fields.find("patterns");
@@ -21,13 +24,13 @@ Patterns read_patterns(const json::object& fields) {
         return patterns;
     }
     const auto& given = it->value().as_object();
-    patterns.document_number_example = field_text(given, "documentNumberExample");
-    patterns.document_number_format = field_text(given, "documentNumberFormat");
-    patterns.revision_example = field_text(given, "revisionExample");
-    patterns.revision_format = field_text(given, "revisionFormat");
-    patterns.date_format = field_text(given, "dateFormat");
-    patterns.discipline = field_text(given, "discipline");
-    patterns.document_type = field_text(given, "documentType");
+    patterns.document_number_example = field_text(given, "documentNumberExample", pattern_limit);
+    patterns.document_number_format = field_text(given, "documentNumberFormat", pattern_limit);
+    patterns.revision_example = field_text(given, "revisionExample", pattern_limit);
+    patterns.revision_format = field_text(given, "revisionFormat", pattern_limit);
+    patterns.date_format = field_text(given, "dateFormat", pattern_limit);
+    patterns.discipline = field_text(given, "discipline", pattern_limit);
+    patterns.document_type = field_text(given, "documentType", pattern_limit);
     return patterns;
 }
 
@@ -68,6 +71,21 @@ http::Response keep_reading(App& app, const Revision& revision, const std::strin
     auto reading = read_title_block(text, patterns,
                                     {names_of(types), names_of(disciplines), names_of(statuses)});
 
+    json::object data;
+    put(data, "documentNumber", reading.document_number);
+    put(data, "title", reading.title);
+    put(data, "revision", reading.revision);
+    put(data, "revisionDate", reading.revision_date);
+    put(data, "discipline", reading.discipline);
+    put(data, "type", reading.type);
+    put(data, "status", reading.status);
+    // Nothing read is not a success to report: the client says so instead.
+    if (data.empty()) {
+        return ok({{"data", std::move(data)},
+                   {"nothingFound", true},
+                   {"message", "No title block details were found in this document"}});
+    }
+
     MetadataChange change;
     change.document_number = reading.document_number;
     change.title = reading.title;
@@ -92,17 +110,9 @@ http::Response keep_reading(App& app, const Revision& revision, const std::strin
         return std::move(*refusal);
     }
 
-    json::object data;
-    put(data, "documentNumber", reading.document_number);
-    put(data, "title", reading.title);
-    put(data, "revision", reading.revision);
-    put(data, "revisionDate", reading.revision_date);
-    put(data, "discipline", reading.discipline);
-    put(data, "type", reading.type);
-    put(data, "status", reading.status);
     put(data, "typeId", change.type_id);
     put(data, "disciplineId", change.discipline_id);
-    return ok({{"data", std::move(data)}});
+    return ok({{"data", std::move(data)}, {"nothingFound", false}});
 }
 
 http::Response unreadable(const std::string& why) {

@@ -3,13 +3,45 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <regex>
+#include <memory>
+#include <re2/re2.h>
 
 namespace ostrel::documents {
 
 namespace {
 
-using std::regex_constants::icase;
+// Every pattern here runs on text from uploaded files, so it is RE2 (linear time, no
+// recursion) and bytewise (Latin-1), as the text's bytes are matched one by one.
+RE2::Options bytewise(bool ignore_case = false) {
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    options.set_case_sensitive(!ignore_case);
+    options.set_log_errors(false);
+    return options;
+}
+
+// Calls `each` with the first group of every match of `pattern`, left to right, until it
+// returns true.
+template <class Each> void each_match(std::string_view text, const RE2& pattern, Each each) {
+    re2::StringPiece rest(text.data(), text.size());
+    std::string found;
+    while (!rest.empty()) {
+        auto before = rest.size();
+        if (!RE2::FindAndConsume(&rest, pattern, &found)) {
+            return;
+        }
+        if (each(found)) {
+            return;
+        }
+        if (rest.size() == before) {
+            rest.remove_prefix(1);
+        }
+    }
+}
+
+bool full_match(std::string_view text, const RE2& pattern) {
+    return RE2::FullMatch(re2::StringPiece(text.data(), text.size()), pattern);
+}
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -27,9 +59,40 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-// Title blocks are laid out in columns: a run of two or more blanks separates cells.
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Title blocks are laid out in columns: a run of two or more blanks, or a tab, separates cells.
+std::vector<std::string> cells_of(std::string_view line) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    auto close = [&](std::size_t end) {
+        if (auto cell = trimmed(line.substr(start, end - start)); !cell.empty()) {
+            cells.push_back(std::move(cell));
+        }
+    };
+    while (i < line.size()) {
+        if (!blank(line[i])) {
+            ++i;
+            continue;
+        }
+        auto run = i;
+        while (run < line.size() && blank(line[run])) {
+            ++run;
+        }
+        if (run - i >= 2 || line.substr(i, run - i).find('\t') != std::string_view::npos) {
+            close(i);
+            start = run;
+        }
+        i = run;
+    }
+    close(line.size());
+    return cells;
+}
+
 std::vector<std::vector<std::string>> cells_by_line(std::string_view text) {
-    static const std::regex gap(R"(\s{2,}|\t)");
     std::vector<std::vector<std::string>> lines;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -37,16 +100,7 @@ std::vector<std::vector<std::string>> cells_by_line(std::string_view text) {
         if (end == std::string_view::npos) {
             end = text.size();
         }
-        std::string line(text.substr(start, end - start));
-        std::vector<std::string> cells;
-        for (std::sregex_token_iterator it(line.begin(), line.end(), gap, -1), stop; it != stop;
-             ++it) {
-            auto cell = trimmed(it->str());
-            if (!cell.empty()) {
-                cells.push_back(std::move(cell));
-            }
-        }
-        if (!cells.empty()) {
+        if (auto cells = cells_of(text.substr(start, end - start)); !cells.empty()) {
             lines.push_back(std::move(cells));
         }
         start = end + 1;
@@ -56,137 +110,193 @@ std::vector<std::vector<std::string>> cells_by_line(std::string_view text) {
 
 enum Field { number, title, revision, date, discipline, type, status, field_count };
 
-// Checked in this order, so "Revision Date" is a date before "Revision" can claim it.
-const std::array<std::pair<Field, std::regex>, field_count>& labels() {
-    static const std::array<std::pair<Field, std::regex>, field_count> all = {{
-        {date, std::regex(R"(^(?:revision\s+date|rev\.?\s+date|issue\s+date|date)\b[\s:.-]*(.*)$)",
-                          icase)},
-        {number,
-         std::regex(
-             R"(^(?:drawing|drg|dwg|document|doc|sheet)\.?\s*(?:no\b\.?|number\b|num\b\.?|#)[\s:.#-]*(.*)$)",
-             icase)},
-        {type, std::regex(R"(^(?:document\s+type|doc\.?\s+type|type)\b[\s:.-]*(.*)$)", icase)},
-        {title,
-         std::regex(R"(^(?:drawing\s+title|document\s+title|sheet\s+title|title)\b[\s:.-]*(.*)$)",
-                    icase)},
-        {revision,
-         std::regex(R"(^(?:revision|rev)\b\.?(?:\s*(?:no\b\.?|number\b))?[\s:.#-]*(.*)$)", icase)},
-        {discipline, std::regex(R"(^discipline\b[\s:.-]*(.*)$)", icase)},
-        {status, std::regex(R"(^(?:issue\s+status|status|suitability)\b[\s:.-]*(.*)$)", icase)},
-    }};
+// The labels, each with the separators after it. Tried in this order at one place, so
+// "Revision Date" is a date before "Revision" can claim it.
+const std::array<std::pair<Field, std::unique_ptr<RE2>>, field_count>& labels() {
+    static const auto all = [] {
+        auto pattern = [](const char* text) { return std::make_unique<RE2>(text, bytewise(true)); };
+        return std::array<std::pair<Field, std::unique_ptr<RE2>>, field_count>{{
+            {date, pattern(R"((?:revision\s+date|rev\.?\s+date|issue\s+date|date)\b[\s:.-]*)")},
+            {number,
+             pattern(
+                 R"((?:drawing|drg|dwg|document|doc|sheet)\.?\s*(?:no\b\.?|number\b|num\b\.?|#)[\s:.#-]*)")},
+            {type, pattern(R"((?:document\s+type|doc\.?\s+type|type)\b[\s:.-]*)")},
+            {title,
+             pattern(R"((?:drawing\s+title|document\s+title|sheet\s+title|title)\b[\s:.-]*)")},
+            {revision, pattern(R"((?:revision|rev)\b\.?(?:\s*(?:no\b\.?|number\b))?[\s:.#-]*)")},
+            {discipline, pattern(R"(discipline\b[\s:.-]*)")},
+            {status, pattern(R"((?:issue\s+status|status|suitability)\b[\s:.-]*)")},
+        }};
+    }();
     return all;
 }
 
-std::optional<std::pair<Field, std::string>> label_of(const std::string& cell) {
-    std::smatch match;
+struct Label {
+    Field field;
+    std::size_t start; // where the label's word begins in the cell
+    std::size_t end;   // where its value begins
+};
+
+// Inside a cell a word only starts a label when it is written in capitals or ends in a colon,
+// as title blocks write them ("DRAWING No. A-101 REV B TITLE Ground Floor Plan"), so that a
+// title such as "Site type survey" keeps its words.
+bool reads_as_label(std::string_view label) {
+    auto word = label.substr(0, label.find_first_of(" \t.:#-"));
+    bool capitals = std::ranges::none_of(word, [](char c) { return c >= 'a' && c <= 'z'; });
+    return capitals || label.find(':') != std::string_view::npos;
+}
+
+std::optional<Label> label_at(std::string_view cell, std::size_t at) {
     for (const auto& [field, pattern] : labels()) {
-        if (std::regex_match(cell, match, pattern)) {
-            return std::pair{field, trimmed(match[1].str())};
+        re2::StringPiece rest(cell.data() + at, cell.size() - at);
+        if (RE2::Consume(&rest, *pattern)) {
+            return Label{field, at, static_cast<std::size_t>(rest.data() - cell.data())};
         }
     }
     return std::nullopt;
 }
 
-// A label's value: the rest of its cell, else the next cell, else the cell below it.
+// The labels written in a cell, in order; a value runs to the next label.
+std::vector<Label> labels_in(std::string_view cell) {
+    std::vector<Label> found;
+    std::size_t at = 0;
+    while (at < cell.size()) {
+        bool word_start = at == 0 || blank(cell[at - 1]);
+        if (word_start && std::isalpha(static_cast<unsigned char>(cell[at]))) {
+            if (auto label = label_at(cell, at);
+                label && (at == 0 || reads_as_label(cell.substr(at, label->end - at)))) {
+                found.push_back(*label);
+                at = std::max(label->end, at + 1);
+                continue;
+            }
+        }
+        ++at;
+    }
+    return found;
+}
+
+bool starts_with_label(std::string_view cell) {
+    return label_at(cell, 0).has_value();
+}
+
+// A label's value: the rest of its cell (up to the next label), else the next cell, else the
+// cell below it.
 std::array<std::optional<std::string>, field_count>
 labelled_values(const std::vector<std::vector<std::string>>& lines) {
     std::array<std::optional<std::string>, field_count> found;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         for (std::size_t c = 0; c < lines[l].size(); ++c) {
-            auto label = label_of(lines[l][c]);
-            if (!label || found[label->first]) {
-                continue;
-            }
-            auto value = label->second;
-            if (value.empty() && c + 1 < lines[l].size() && !label_of(lines[l][c + 1])) {
-                value = lines[l][c + 1];
-            }
-            if (value.empty() && l + 1 < lines.size()) {
-                const auto& below = lines[l + 1];
-                const auto& cell = below[std::min(c, below.size() - 1)];
-                value = label_of(cell) ? std::string() : cell;
-            }
-            if (!value.empty()) {
-                found[label->first] = value;
+            const std::string& cell = lines[l][c];
+            auto labels = labels_in(cell);
+            for (std::size_t k = 0; k < labels.size(); ++k) {
+                const Label& label = labels[k];
+                if (found[label.field]) {
+                    continue;
+                }
+                bool last = k + 1 == labels.size();
+                auto end = last ? cell.size() : labels[k + 1].start;
+                auto value = trimmed(std::string_view(cell).substr(label.end, end - label.end));
+                if (value.empty() && last && c + 1 < lines[l].size() &&
+                    !starts_with_label(lines[l][c + 1])) {
+                    value = lines[l][c + 1];
+                }
+                if (value.empty() && last && l + 1 < lines.size()) {
+                    const auto& below = lines[l + 1];
+                    const auto& under = below[std::min(c, below.size() - 1)];
+                    value = starts_with_label(under) ? std::string() : under;
+                }
+                if (!value.empty()) {
+                    found[label.field] = value;
+                }
             }
         }
     }
     return found;
 }
 
-// "AB-123" → a pattern for two capitals, a hyphen and three digits.
-std::regex shape_of(std::string_view example) {
-    std::string pattern = R"((?:^|[^A-Za-z0-9]))";
-    std::string body;
-    for (char c : example) {
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            body += "[A-Z]";
-        } else if (std::islower(static_cast<unsigned char>(c))) {
-            body += "[a-z]";
-        } else if (std::isdigit(static_cast<unsigned char>(c))) {
-            body += "[0-9]";
-        } else {
-            body += std::string("\\") + c;
-        }
-    }
-    return std::regex(pattern + "(" + body + ")(?:$|[^A-Za-z0-9])");
+bool alnum(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
 }
 
-std::optional<std::string> first_match(std::string_view text, const std::regex& pattern,
-                                       int group = 1) {
-    std::match_results<std::string_view::const_iterator> match;
-    if (std::regex_search(text.begin(), text.end(), match, pattern)) {
-        return match[group].str();
+// Whether `candidate` has the shape of `example`: capitals where it has capitals, small letters
+// where it has small letters, digits where it has digits, and its other characters as they are.
+bool same_shape(std::string_view candidate, std::string_view example) {
+    for (std::size_t i = 0; i < example.size(); ++i) {
+        auto e = static_cast<unsigned char>(example[i]);
+        auto c = static_cast<unsigned char>(candidate[i]);
+        bool fits = std::isupper(e)   ? std::isupper(c) != 0
+                    : std::islower(e) ? std::islower(c) != 0
+                    : std::isdigit(e) ? std::isdigit(c) != 0
+                                      : c == e;
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first run of `text` shaped like `example` that stands apart from letters and digits.
+std::optional<std::string> first_of_shape(std::string_view text, std::string_view example) {
+    if (example.empty() || example.size() > text.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t at = 0; at + example.size() <= text.size(); ++at) {
+        auto end = at + example.size();
+        if ((at > 0 && alnum(text[at - 1])) || (end < text.size() && alnum(text[end]))) {
+            continue;
+        }
+        if (same_shape(text.substr(at, example.size()), example)) {
+            return std::string(text.substr(at, example.size()));
+        }
     }
     return std::nullopt;
 }
 
-bool whole_match(std::string_view text, const std::regex& pattern) {
-    return std::regex_match(text.begin(), text.end(), pattern);
-}
-
 // The number table, most particular shape first.
-const std::vector<std::pair<std::regex, const char*>>& number_table() {
-    static const std::vector<std::pair<std::regex, const char*>> table = {
-        {std::regex(R"([A-Z]-[0-9]{3})"), "Single letter prefix with hyphen and 3 digits"},
-        {std::regex(R"([A-Z]-[0-9]{2})"), "Single letter prefix with hyphen and 2 digits"},
-        {std::regex(R"([A-Z]{2}-[0-9]{3})"), "Two letter prefix with hyphen and 3 digits"},
-        {std::regex(R"([A-Z]-[0-9]{3}-[0-9]{2})"),
-         "Letter prefix with hyphen, 3 digits, hyphen, and 2 digit sub-number"},
-        {std::regex(R"([A-Z]{2}-[A-Z]-[0-9]{3})"),
-         "Two letter type, letter discipline, and 3 digits"},
-        {std::regex(R"([A-Z0-9-]+)"), "Alphanumeric with hyphens"},
-    };
+const std::vector<std::pair<std::unique_ptr<RE2>, const char*>>& number_table() {
+    static const auto table = [] {
+        std::vector<std::pair<std::unique_ptr<RE2>, const char*>> rows;
+        auto add = [&](const char* pattern, const char* description) {
+            rows.emplace_back(std::make_unique<RE2>(pattern, bytewise()), description);
+        };
+        add(R"([A-Z]-[0-9]{3})", "Single letter prefix with hyphen and 3 digits");
+        add(R"([A-Z]-[0-9]{2})", "Single letter prefix with hyphen and 2 digits");
+        add(R"([A-Z]{2}-[0-9]{3})", "Two letter prefix with hyphen and 3 digits");
+        add(R"([A-Z]-[0-9]{3}-[0-9]{2})",
+            "Letter prefix with hyphen, 3 digits, hyphen, and 2 digit sub-number");
+        add(R"([A-Z]{2}-[A-Z]-[0-9]{3})", "Two letter type, letter discipline, and 3 digits");
+        add(R"([A-Z0-9-]+)", "Alphanumeric with hyphens");
+        return rows;
+    }();
     return table;
 }
 
 // A number anywhere in the text: a token of capitals and digits joined by hyphens.
 std::optional<std::string> number_in_text(std::string_view text) {
-    static const std::regex token(
-        R"((?:^|[^A-Za-z0-9-])([A-Z0-9]+(?:-[A-Z0-9]+)+)(?:$|[^A-Za-z0-9-]))");
-    static const std::regex has_letter("[A-Z]");
-    static const std::regex has_digit("[0-9]");
-    std::string copy(text);
-    for (std::sregex_iterator it(copy.begin(), copy.end(), token), stop; it != stop; ++it) {
-        auto candidate = (*it)[1].str();
-        if (std::regex_search(candidate, has_letter) && std::regex_search(candidate, has_digit)) {
-            return candidate;
+    static const RE2 token(R"((?:^|[^A-Za-z0-9-])([A-Z0-9]+(?:-[A-Z0-9]+)+)(?:$|[^A-Za-z0-9-]))",
+                           bytewise());
+    std::optional<std::string> found;
+    each_match(text, token, [&](const std::string& candidate) {
+        bool letter = std::ranges::any_of(candidate, [](char c) { return c >= 'A' && c <= 'Z'; });
+        bool digit = std::ranges::any_of(candidate, [](char c) { return c >= '0' && c <= '9'; });
+        if (letter && digit) {
+            found = candidate;
         }
-    }
-    return std::nullopt;
+        return found.has_value();
+    });
+    return found;
 }
 
 std::optional<std::string> read_number(std::string_view text,
                                        const std::optional<std::string>& labelled,
                                        const Patterns& patterns) {
-    if (!patterns.document_number_example.empty()) {
-        auto shape = shape_of(patterns.document_number_example);
+    if (const auto& example = patterns.document_number_example; !example.empty()) {
         if (labelled) {
-            if (auto fitted = first_match(" " + *labelled + " ", shape)) {
+            if (auto fitted = first_of_shape(*labelled, example)) {
                 return fitted;
             }
         }
-        if (auto fitted = first_match(text, shape)) {
+        if (auto fitted = first_of_shape(text, example)) {
             return fitted;
         }
     }
@@ -202,32 +312,32 @@ std::optional<std::string> read_revision(const std::optional<std::string>& label
     if (!labelled) {
         return std::nullopt;
     }
-    static const std::regex word(R"([A-Za-z0-9]{1,6})");
-    std::string text = *labelled;
+    static const RE2 word(R"(([A-Za-z0-9]{1,6}))", bytewise());
     std::optional<std::string> first;
-    for (std::sregex_iterator it(text.begin(), text.end(), word), stop; it != stop; ++it) {
-        auto candidate = it->str();
+    std::optional<std::string> fitting;
+    each_match(*labelled, word, [&](const std::string& candidate) {
         if (!first) {
             first = candidate;
         }
         if (patterns.revision_format.empty() ||
             revision_format(candidate) == patterns.revision_format) {
-            return candidate;
+            fitting = candidate;
         }
-    }
-    return first;
+        return fitting.has_value();
+    });
+    return fitting ? fitting : first;
 }
 
 std::optional<std::string> date_in_text(std::string_view text, std::string_view format) {
-    static const std::regex shapes(
-        R"((\d{4}-\d{2}-\d{2}|\d{1,2}[/.-]\d{1,2}[/.-]\d{4}|\d{1,2}\s+[A-Za-z]{3,9}\.?\s+\d{4}|[A-Za-z]{3,9}\.?\s+\d{1,2},?\s+\d{4}))");
-    std::string copy(text);
-    for (std::sregex_iterator it(copy.begin(), copy.end(), shapes), stop; it != stop; ++it) {
-        if (auto date = parse_date(it->str(), format)) {
-            return date;
-        }
-    }
-    return std::nullopt;
+    static const RE2 shapes(
+        R"((\d{4}-\d{2}-\d{2}|\d{1,2}[/.-]\d{1,2}[/.-]\d{4}|\d{1,2}\s+[A-Za-z]{3,9}\.?\s+\d{4}|[A-Za-z]{3,9}\.?\s+\d{1,2},?\s+\d{4}))",
+        bytewise());
+    std::optional<std::string> found;
+    each_match(text, shapes, [&](const std::string& candidate) {
+        found = parse_date(candidate, format);
+        return found.has_value();
+    });
+    return found;
 }
 
 std::optional<int> month_named(std::string_view word) {
@@ -271,17 +381,19 @@ std::optional<std::string> known_name(const std::optional<std::string>& read,
 // A list name written somewhere in the text, as a word of its own.
 std::optional<std::string> name_in_text(std::string_view text,
                                         const std::vector<std::string>& names) {
-    static const std::regex word("[A-Za-z]{3,}");
-    std::string copy(text);
-    for (std::sregex_iterator it(copy.begin(), copy.end(), word), stop; it != stop; ++it) {
+    static const RE2 word("([A-Za-z]{3,})", bytewise());
+    std::optional<std::string> found;
+    each_match(text, word, [&](const std::string& candidate) {
         for (const auto& name : names) {
-            if (name.find(' ') == std::string::npos && matching_name(it->str(), {name}) &&
-                lower(it->str()).size() + 3 >= name.size()) {
-                return name;
+            if (name.find(' ') == std::string::npos && matching_name(candidate, {name}) &&
+                candidate.size() + 3 >= name.size()) {
+                found = name;
+                return true;
             }
         }
-    }
-    return std::nullopt;
+        return false;
+    });
+    return found;
 }
 
 bool same_word(const std::string& a, const std::string& b) {
@@ -297,7 +409,7 @@ bool same_word(const std::string& a, const std::string& b) {
 
 std::optional<std::string> number_description(std::string_view number) {
     for (const auto& [pattern, description] : number_table()) {
-        if (whole_match(number, pattern)) {
+        if (full_match(number, *pattern)) {
             return description;
         }
     }
@@ -308,29 +420,30 @@ std::string revision_format(std::string_view revision) {
     std::string value = trimmed(revision);
     std::transform(value.begin(), value.end(), value.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    static const std::regex letters("[A-Z]+");
-    static const std::regex digits("[0-9]+");
-    if (whole_match(value, letters)) {
+    static const RE2 letters("[A-Z]+", bytewise());
+    static const RE2 digits("[0-9]+", bytewise());
+    if (full_match(value, letters)) {
         return "letter";
     }
-    if (whole_match(value, digits)) {
+    if (full_match(value, digits)) {
         return "number";
     }
     return "mixed";
 }
 
 std::string date_format(std::string_view date) {
-    static const std::regex iso(R"(\d{4}-\d{2}-\d{2})");
-    static const std::regex slashed(R"((\d{1,2})/(\d{1,2})/(\d{4}))");
-    std::match_results<std::string_view::const_iterator> match;
-    if (whole_match(date, iso)) {
+    static const RE2 iso(R"(\d{4}-\d{2}-\d{2})", bytewise());
+    static const RE2 slashed(R"((\d{1,2})/(\d{1,2})/\d{4})", bytewise());
+    int first = 0;
+    int second = 0;
+    if (full_match(date, iso)) {
         return "YYYY-MM-DD";
     }
-    if (std::regex_match(date.begin(), date.end(), match, slashed)) {
-        if (std::stoi(match[1].str()) > 12) {
+    if (RE2::FullMatch(re2::StringPiece(date.data(), date.size()), slashed, &first, &second)) {
+        if (first > 12) {
             return "DD/MM/YYYY";
         }
-        if (std::stoi(match[2].str()) > 12) {
+        if (second > 12) {
             return "MM/DD/YYYY";
         }
         return "DD/MM/YYYY";
@@ -339,30 +452,30 @@ std::string date_format(std::string_view date) {
 }
 
 std::optional<std::string> parse_date(std::string_view text, std::string_view format) {
-    static const std::regex iso(R"(\s*(\d{4})-(\d{2})-(\d{2})\b.*)");
-    static const std::regex numeric(R"(\s*(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})\b.*)");
-    static const std::regex day_month(R"(\s*(\d{1,2})\s+([A-Za-z]{3,9})\.?\s+(\d{4})\b.*)");
-    static const std::regex month_day(R"(\s*([A-Za-z]{3,9})\.?\s+(\d{1,2}),?\s+(\d{4})\b.*)");
-    std::string value(text);
-    std::smatch m;
-    if (std::regex_match(value, m, iso)) {
-        return as_iso(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]));
+    static const RE2 iso(R"(\s*(\d{4})-(\d{2})-(\d{2})\b.*)", bytewise());
+    static const RE2 numeric(R"(\s*(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})\b.*)", bytewise());
+    static const RE2 day_month(R"(\s*(\d{1,2})\s+([A-Za-z]{3,9})\.?\s+(\d{4})\b.*)", bytewise());
+    static const RE2 month_day(R"(\s*([A-Za-z]{3,9})\.?\s+(\d{1,2}),?\s+(\d{4})\b.*)", bytewise());
+    re2::StringPiece value(text.data(), text.size());
+    int year = 0;
+    int first = 0;
+    int second = 0;
+    std::string month_word;
+    if (RE2::FullMatch(value, iso, &year, &first, &second)) {
+        return as_iso(year, first, second);
     }
-    if (std::regex_match(value, m, numeric)) {
-        int first = std::stoi(m[1]);
-        int second = std::stoi(m[2]);
+    if (RE2::FullMatch(value, numeric, &first, &second, &year)) {
         bool month_first =
             format == "MM/DD/YYYY" ? second <= 31 && first <= 12 : first <= 12 && second > 12;
-        return month_first ? as_iso(std::stoi(m[3]), first, second)
-                           : as_iso(std::stoi(m[3]), second, first);
+        return month_first ? as_iso(year, first, second) : as_iso(year, second, first);
     }
-    if (std::regex_match(value, m, day_month)) {
-        auto month = month_named(m[2].str());
-        return month ? as_iso(std::stoi(m[3]), *month, std::stoi(m[1])) : std::nullopt;
+    if (RE2::FullMatch(value, day_month, &first, &month_word, &year)) {
+        auto month = month_named(month_word);
+        return month ? as_iso(year, *month, first) : std::nullopt;
     }
-    if (std::regex_match(value, m, month_day)) {
-        auto month = month_named(m[1].str());
-        return month ? as_iso(std::stoi(m[3]), *month, std::stoi(m[2])) : std::nullopt;
+    if (RE2::FullMatch(value, month_day, &month_word, &first, &year)) {
+        auto month = month_named(month_word);
+        return month ? as_iso(year, *month, first) : std::nullopt;
     }
     return std::nullopt;
 }

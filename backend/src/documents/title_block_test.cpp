@@ -116,6 +116,55 @@ TEST(TitleBlock, LearnedPatternsPickTheRightCandidates) {
     EXPECT_EQ(unguided.revision_date.value_or(""), "2024-03-02");
 }
 
+TEST(TitleBlock, LabelledFieldsWithinOneLine) {
+    struct Case {
+        const char* text;
+        const char* number;
+        const char* revision;
+        const char* title;
+    } cases[] = {
+        // As the page's text comes out of a PDF: one line, single spaces.
+        {"DRAWING No. A-101 REV B TITLE Ground Floor Plan", "A-101", "B", "Ground Floor Plan"},
+        {"DRAWING No. A-101  REV B  TITLE Ground Floor Plan", "A-101", "B", "Ground Floor Plan"},
+        {"TITLE: Roof Plan REV: C DWG NO: S-200", "S-200", "C", "Roof Plan"},
+        {"Project Riverside Tower DRAWING No. A-102 REVISION 3", "A-102", "3", ""},
+        // Inside a value, a word in small letters is part of it, not a new label.
+        {"TITLE: Site type and status survey  REV: A", "", "A", "Site type and status survey"},
+    };
+    for (const auto& c : cases) {
+        auto reading = read_title_block(c.text, {}, names);
+        EXPECT_EQ(reading.document_number.value_or(""), c.number) << c.text;
+        EXPECT_EQ(reading.revision.value_or(""), c.revision) << c.text;
+        EXPECT_EQ(reading.title.value_or(""), c.title) << c.text;
+    }
+}
+
+TEST(TitleBlock, HostileTextIsReadWithoutBlowingUp) {
+    // Long lines and long learned examples: a backtracking matcher overflows its stack here.
+    std::string long_line(200'000, 'A');
+    long_line += "  DRAWING NO: A-101";
+    std::string repeated;
+    for (int i = 0; i < 20'000; ++i) {
+        repeated += "REV ";
+    }
+    Patterns long_example;
+    long_example.document_number_example = std::string(100'000, '9');
+    struct Case {
+        std::string text;
+        Patterns patterns;
+        const char* number;
+    } cases[] = {
+        {long_line, {}, "A-101"},
+        {repeated + "\nDRAWING NO: A-102", {}, "A-102"},
+        {"DRAWING NO: A-103 " + std::string(100'000, '-'), long_example, "A-103"},
+        {std::string(100'000, ' ') + "12-AB", {}, "12-AB"},
+    };
+    for (const auto& c : cases) {
+        auto reading = read_title_block(c.text, c.patterns, names);
+        EXPECT_EQ(reading.document_number.value_or(""), c.number);
+    }
+}
+
 TEST(TitleBlock, NothingToReadGivesNothing) {
     auto reading = read_title_block("meeting minutes\nall present", {}, names);
     EXPECT_FALSE(reading.document_number);

@@ -38,7 +38,8 @@ Reply upload(Client& client, const std::string& key, const std::string& organisa
 class FilesApi : public ::testing::Test {
   protected:
     void start(std::vector<std::pair<std::string, std::string>> environment = {}) {
-        server = std::make_unique<ServerProcess>(ServerSettings{true, std::move(environment)});
+        server =
+            std::make_unique<ServerProcess>(ServerSettings{true, std::move(environment), true, {}});
         ids = server->demo();
         admin = std::make_unique<Client>(server->client());
         ASSERT_EQ(admin->login("admin@ostrel.test").status, 200);

@@ -5,6 +5,7 @@
 #include "core/clock.hpp"
 #include "core/crypto.hpp"
 #include "core/gate.hpp"
+#include "core/input_text.hpp"
 #include "core/log.hpp"
 #include "core/object_key.hpp"
 #include "core/storage.hpp"
@@ -140,8 +141,9 @@ http::Response start_upload(App& app, http::Request&, Scope& scope) {
                  "part_count, created_by, created_at, expires_at) VALUES ($1, $2, $3, $4, $5, $6, "
                  "$7, $8, $9, $10)",
                  {upload_id, scope.organisation_id, project_id, key,
-                  field_text(fields, "contentType"), size, parts, scope.caller().user().id,
-                  now_iso(), iso_after(std::chrono::seconds(app.config.multipart_expiry_seconds))});
+                  safe_content_type(field_text(fields, "contentType")), size, parts,
+                  scope.caller().user().id, now_iso(),
+                  iso_after(std::chrono::seconds(app.config.multipart_expiry_seconds))});
         return true;
     });
     if (!allowed) {
@@ -251,7 +253,8 @@ std::variant<std::vector<PartPiece>, std::string> checked_parts(App& app,
         if (!entry.is_object()) {
             return std::string("Invalid part list");
         }
-        int number = static_cast<int>(field_integer(entry.as_object(), "partNumber", 0));
+        int number =
+            static_cast<int>(field_integer(entry.as_object(), "partNumber", 0, 0, max_parts));
         auto etag = field_text(entry.as_object(), "etag");
         auto found = stored.find(number);
         if (found == stored.end() || unquoted(found->second.etag) != unquoted(etag)) {

@@ -2,6 +2,7 @@
 
 #include "app.hpp"
 #include "core/clock.hpp"
+#include "core/input_text.hpp"
 #include "core/object_key.hpp"
 #include "core/storage.hpp"
 
@@ -49,14 +50,14 @@ void insert_record(db::Connection& tx, const FileRecord& record, std::string_vie
              "content_type, size, "
              "uploaded_by, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
              {record.id, record.organisation_id, record.project_id, record.key, record.file_name,
-              record.content_type, record.size, user_id, now_iso()});
+              safe_content_type(record.content_type), record.size, user_id, now_iso()});
 }
 
 json::object file_reference(const FileRecord& record) {
     return {{"documentId", record.id},
             {"key", record.key},
             {"fileName", record.file_name},
-            {"contentType", record.content_type},
+            {"contentType", safe_content_type(record.content_type)},
             {"size", record.size}};
 }
 
@@ -94,8 +95,7 @@ http::Response send_file(App& app, const FileRecord& record, const http::Request
     }
     http::Response response;
     response.file = *path;
-    response.set_header("Content-Type", record.content_type.empty() ? "application/octet-stream"
-                                                                    : record.content_type);
+    response.set_header("Content-Type", safe_content_type(record.content_type));
     bool download = request.query_or("download") == "true";
     bool preview = request.query_or("preview") == "true";
     auto disposition =

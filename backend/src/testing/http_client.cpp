@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -141,6 +142,57 @@ Reply Client::post(std::string_view target, const boost::json::value& body) {
 
 Reply Client::login(std::string_view email, std::string_view password) {
     return post("/api/auth/login", boost::json::object{{"email", email}, {"password", password}});
+}
+
+OpenConnection::OpenConnection(unsigned short port)
+    : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("cannot connect to the test server");
+    }
+}
+
+OpenConnection::~OpenConnection() {
+    ::close(fd_);
+}
+
+bool OpenConnection::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string OpenConnection::read(std::chrono::milliseconds limit, bool* closed) {
+    std::string out;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    if (closed) {
+        *closed = false;
+    }
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wanted{fd_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&wanted, 1, static_cast<int>(left.count())) <= 0) {
+            return out;
+        }
+        char buffer[65536];
+        auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            if (closed) {
+                *closed = true;
+            }
+            return out;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 std::string raw_exchange(unsigned short port, std::string_view bytes) {

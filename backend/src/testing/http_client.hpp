@@ -5,6 +5,7 @@
 #include "core/http.hpp"
 
 #include <boost/json.hpp>
+#include <chrono>
 
 namespace ostrel::testing {
 
@@ -35,6 +36,23 @@ class Client {
   private:
     unsigned short port_;
     std::map<std::string, std::string> cookies_;
+};
+
+// A connection the test holds open, to send a request in pieces or keep it unfinished.
+class OpenConnection {
+  public:
+    explicit OpenConnection(unsigned short port);
+    ~OpenConnection();
+    OpenConnection(const OpenConnection&) = delete;
+    OpenConnection& operator=(const OpenConnection&) = delete;
+
+    // False once the server has closed its side.
+    bool send(std::string_view bytes);
+    // What arrives until the server closes the connection or `limit` passes; `closed` tells which.
+    std::string read(std::chrono::milliseconds limit, bool* closed = nullptr);
+
+  private:
+    int fd_;
 };
 
 // Sends raw bytes and returns the raw reply (for malformed-request tests).

@@ -71,7 +71,13 @@ ServerProcess::ServerProcess(ServerSettings settings) : settings_(std::move(sett
 }
 
 void ServerProcess::start_serving() {
-    run({"serve", "--listen", "127.0.0.1:" + std::to_string(port_), "--public-url", url()}, false);
+    std::vector<std::string> serve{"serve", "--listen", "127.0.0.1:" + std::to_string(port_),
+                                   "--public-url", url()};
+    if (settings_.dev) {
+        serve.emplace_back("--dev");
+    }
+    serve.insert(serve.end(), settings_.serve_args.begin(), settings_.serve_args.end());
+    run(serve, false);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         try {
@@ -152,6 +158,9 @@ int ServerProcess::run(const std::vector<std::string>& args, bool wait) {
     posix_spawn_file_actions_addopen(&actions, 2, log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // Run inside the data directory, so that a server serving its working directory would
+    // give its own database and key away where the tests can see it.
+    posix_spawn_file_actions_addchdir_np(&actions, data_dir_.c_str());
     pid_t pid = -1;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -14,6 +14,8 @@ namespace ostrel::testing {
 struct ServerSettings {
     bool demo = true;
     std::vector<std::pair<std::string, std::string>> environment; // extra OSTREL_… settings
+    bool dev = true; // serve --dev: the development mailbox the tests read codes from
+    std::vector<std::string> serve_args; // extra serve options
 };
 
 class ServerProcess {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { allErrors, firstErrors, onboardingNameSchema, resetPasswordSchema, signInSchema, verifyEmailSchema } from './rules';
+import { allErrors, firstErrors, onboardingNameSchema, resetPasswordSchema, signInSchema, signUpSchema, verifyEmailSchema } from './rules';
 
 const ALL_RULES = [
 	'Password must be at least 8 characters',
@@ -9,7 +9,7 @@ const ALL_RULES = [
 	'Password must contain at least one special character'
 ];
 
-describe('sign-in password rules', () => {
+describe('sign-up password rules', () => {
 	test.each([
 		['Ostrel-demo-1', []],
 		['river-tower-1', [ALL_RULES[1]]],
@@ -19,11 +19,23 @@ describe('sign-in password rules', () => {
 		['Ri-1', [ALL_RULES[0]]],
 		['', ALL_RULES.slice(0, 5)]
 	])('%s fails %j', (password, expected) => {
-		expect(allErrors(signInSchema, { email: 'a@b.co', password }, 'password')).toEqual(expected);
+		expect(allErrors(signUpSchema, { email: 'a@b.co', password }, 'password')).toEqual(expected);
+	});
+});
+
+describe('sign-in rules', () => {
+	// A password set through reset needs no symbol, so sign-in must accept any make-up.
+	test.each(['RiverTower12', 'river', 'Ostrel-demo-1'])('%s may be tried', (password) => {
+		expect(firstErrors(signInSchema, { email: 'a@b.co', password })).toBeNull();
+	});
+
+	test('an empty password is not sent', () => {
+		expect(firstErrors(signInSchema, { email: 'a@b.co', password: '' })).toEqual({ password: 'Password is required' });
 	});
 
 	test.each(['plain', 'a@', '@b.co', 'a b@c.co'])('"%s" is not an address', (email) => {
 		expect(firstErrors(signInSchema, { email, password: 'Ostrel-demo-1' })).toEqual({ email: 'Invalid email address' });
+		expect(firstErrors(signUpSchema, { email, password: 'Ostrel-demo-1' })).toEqual({ email: 'Invalid email address' });
 	});
 });
 

@@ -6,8 +6,16 @@ const base = z.string().min(8, 'Password must be at least 8 characters')
 	.regex(/[a-z]/, 'Password must contain at least one lowercase letter')
 	.regex(/[0-9]/, 'Password must contain at least one number');
 
+const email = z.email('Invalid email address');
+
+/** Signing in never judges the password's make-up: that applies only when a password is set. */
 export const signInSchema = z.object({
-	email: z.email('Invalid email address'),
+	email,
+	password: z.string().min(1, 'Password is required')
+});
+
+export const signUpSchema = z.object({
+	email,
 	password: base.regex(/[^A-Za-z0-9]/, 'Password must contain at least one special character')
 });
 
