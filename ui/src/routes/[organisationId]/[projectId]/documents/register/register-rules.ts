@@ -1,6 +1,6 @@
 // The checks and texts of the register's bulk actions that decide before anything is sent.
 import { counted } from '$lib/foundation/counted';
-import { isPdf } from '../shared/display';
+import { isPdf } from '$lib/components/files/file-kind';
 import type { RegisterRow } from '../shared/types';
 
 /** Sent revisions stay on record: the whole deletion is refused, naming each one. */

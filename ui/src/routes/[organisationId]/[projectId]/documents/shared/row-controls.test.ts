@@ -2,8 +2,8 @@
 // button. What matters is that the first use behaves as if they had always been there.
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import AuthorChip from './AuthorChip.svelte';
-import RowMenu from './RowMenu.svelte';
+import AuthorChip from '$lib/components/people/AuthorChip.svelte';
+import RowMenu from '$lib/components/ui/RowMenu.svelte';
 
 afterEach(cleanup);
 
