@@ -285,6 +285,18 @@ export class DataTableState<T> {
 		this.setPagination({ pageIndex: 0, pageSize });
 	}
 
+	/**
+	 * Rows that left the table (registered, deleted, moved elsewhere) leave the selection too,
+	 * so the page's count of selected rows never names records it no longer has.
+	 */
+	dropVanishedSelection(): void {
+		const index = this.index;
+		const selection = this.selection;
+		if (selection.size === 0) return;
+		const kept = [...selection].filter((id) => index.positionOf(id) !== undefined);
+		if (kept.length < selection.size) this.setSelection(new Set(kept));
+	}
+
 	setSelection(selection: Selection): void {
 		this.selection = selection;
 		this.options.onRowSelectionChange?.(selectionMap(selection));

@@ -13,6 +13,26 @@ export function deleteRefusal(rows: readonly RegisterRow[]): string | null {
 	});
 }
 
+export interface DeleteOutcome {
+	succeeded: boolean;
+	text: string;
+	/** Whether any row was deleted: then the register changed, even if others failed. */
+	changed: boolean;
+}
+
+type RemoveReply = { ok: boolean; reply: { message?: string } } | null;
+
+/** Deletes every row at once; the first refusal's own text wins over the fallback. */
+export async function deleteRows(rows: readonly RegisterRow[], remove: (id: string) => Promise<RemoveReply>): Promise<DeleteOutcome> {
+	const results = await Promise.all(rows.map((row) => remove(row.id).catch(() => null)));
+	const changed = results.some((result) => result?.ok === true);
+	const failed = results.find((result) => !result?.ok);
+	if (failed !== undefined) {
+		return { succeeded: false, changed, text: failed?.reply.message ?? counted('Failed to delete selected document{s}', rows.length) };
+	}
+	return { succeeded: true, changed, text: counted('Successfully deleted {count} document{s} from register', rows.length) };
+}
+
 export function combineRefusal(rows: readonly RegisterRow[]): string | null {
 	const others = rows.filter((row) => !isPdf(row.fileName, row.contentType)).length;
 	return others === 0 ? null : `Cannot combine files: ${others} file(s) are not PDFs`;
