@@ -32,6 +32,7 @@ import {
 	countSelected,
 	selectedRecords,
 	selectionMap,
+	keptSelection,
 	toggleRow,
 	type Selection
 } from './selection';
@@ -290,11 +291,9 @@ export class DataTableState<T> {
 	 * so the page's count of selected rows never names records it no longer has.
 	 */
 	dropVanishedSelection(): void {
-		const index = this.index;
-		const selection = this.selection;
-		if (selection.size === 0) return;
-		const kept = [...selection].filter((id) => index.positionOf(id) !== undefined);
-		if (kept.length < selection.size) this.setSelection(new Set(kept));
+		if (this.selection.size === 0) return;
+		const kept = keptSelection(this.index, this.selection);
+		if (kept !== this.selection) this.setSelection(kept);
 	}
 
 	setSelection(selection: Selection): void {
