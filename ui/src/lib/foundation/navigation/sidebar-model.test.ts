@@ -127,7 +127,8 @@ describe('sidebar type and links', () => {
 describe('screens not built yet', () => {
 	test('are marked Soon and offer no shortcut; built ones keep theirs', () => {
 		const groups = sidebarGroups({ ...project(everything), isBuilt: undefined });
-		const items: { label: string; soon?: boolean; action?: unknown }[] = groups.flatMap((group) => group.entries.flatMap((entry) => (entry.items as { label: string; soon?: boolean; action?: unknown }[] | undefined) ?? [entry]));
+		type Shown = { label: string; soon?: boolean; action?: unknown };
+		const items = groups.flatMap((group) => group.entries.flatMap((entry): Shown[] => entry.items ?? [entry]));
 		const byLabel = (label: string) => items.filter((item) => item.label === label);
 		expect(byLabel('All Documents')[0]).toMatchObject({ action: { url: '/o1/p1/documents/upload' } });
 		expect(byLabel('All Documents')[0].soon).toBeUndefined();
