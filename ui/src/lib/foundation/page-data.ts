@@ -93,7 +93,7 @@ export async function loadPageData<T extends Data>(request: PageDataRequest<T>):
 			headers: { Accept: 'application/json', ...(packed && canUnpack() ? PACKED_REQUEST : {}) }
 		});
 		if (!response.ok) {
-			onFailedStatus?.(response.status, onFailedStatus ? await replyText(response) : null);
+			if (onFailedStatus) onFailedStatus(response.status, await replyText(response));
 			return current;
 		}
 		const reply = (await readPackedJson(response)) as Data;
