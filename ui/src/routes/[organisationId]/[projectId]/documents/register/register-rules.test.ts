@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { RegisterRow } from '../shared/types';
-import { combineRefusal, deleteRefusal, deleteRows, mergeForBulkEdit, publicLinkUrl, shareLabel, successNotice } from './register-rules';
+import { arrivalNotice, combineRefusal, deleteRefusal, deleteRows, mergeForBulkEdit, publicLinkUrl, shareLabel, successNotice } from './register-rules';
 
 function row(fields: Partial<RegisterRow>): RegisterRow {
 	return {
@@ -102,5 +102,16 @@ describe('deleteRows', () => {
 		});
 		expect(asked).toEqual(['a', 'b', 'c']);
 		expect(result).toEqual(outcome);
+	});
+});
+
+describe('arrivalNotice', () => {
+	it.each([
+		['superseded', false, 'Documents superseded successfully'],
+		['superseded', true, null],
+		['Saved', false, 'Saved'],
+		[null, false, null]
+	])('%s (shown already: %s) → %s', (code, shown, notice) => {
+		expect(arrivalNotice(code, shown)).toBe(notice);
 	});
 });

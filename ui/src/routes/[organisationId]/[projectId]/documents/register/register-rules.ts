@@ -72,3 +72,8 @@ export function successNotice(value: string | null): string | null {
 	if (!text) return null;
 	return SUCCESS_NOTICES[text] ?? text;
 }
+
+/** The toast a `?success=` hand-off shows on arrival; none when this page already showed one. */
+export function arrivalNotice(value: string | null, alreadyShown: boolean): string | null {
+	return alreadyShown ? null : successNotice(value);
+}
