@@ -170,6 +170,11 @@ export class DataTableState<T> {
 		return this.orderKnown ? this.filtered.length : this.unordered.rows.length;
 	}
 
+	/** What a list shows when no row passes: every view of rows says the same. */
+	get emptyText(): string {
+		return this.filters.size > 0 ? 'No results match your search criteria.' : 'No results.';
+	}
+
 	/** Whether rows are grouped (by at least one column the table has). */
 	get isGrouped(): boolean {
 		const index = this.index;
