@@ -67,8 +67,9 @@ TEST_F(DocumentSearchApi, FindsDocumentsTheCallerMaySeeAndTheirPlaces) {
               (std::vector<std::string>{"North Elevation", "North Stair Sketch"}));
     EXPECT_EQ(titles(search(guest, "sk-0"), "documents"),
               std::vector<std::string>{"North Stair Sketch"});
-    EXPECT_EQ(search(guest, "sk-0").at("documents").as_array().at(0).as_object().at("url"),
-              "/documents/" + sketch);
+    EXPECT_EQ(
+        search(guest, "sk-0").at("documents").as_array().at(0).as_object().at("url").as_string(),
+        "/documents/" + sketch);
     // Wildcards are matched as themselves.
     EXPECT_TRUE(titles(search(*admin, "%_"), "documents").empty());
 
@@ -84,8 +85,9 @@ TEST_F(DocumentSearchApi, FindsDocumentsTheCallerMaySeeAndTheirPlaces) {
     EXPECT_TRUE(organisation.at("absolute").as_bool());
     EXPECT_EQ(titles(search(*admin, "depot"), "admin"),
               std::vector<std::string>{"Northgate Depot"});
-    EXPECT_EQ(search(*admin, "depot").at("admin").as_array().at(0).as_object().at("url"),
-              "/" + ids.harbour + "/" + ids.northgate + "/dashboard");
+    EXPECT_EQ(
+        search(*admin, "depot").at("admin").as_array().at(0).as_object().at("url").as_string(),
+        "/" + ids.harbour + "/" + ids.northgate + "/dashboard");
     // The guest is no member of Harbour and takes no part in Northgate.
     EXPECT_TRUE(titles(search(guest, "harbour"), "admin").empty());
     EXPECT_TRUE(titles(search(guest, "depot"), "admin").empty());
