@@ -58,7 +58,9 @@ test('search, filter, group, page and export, then the address restores the view
 	await page.getByLabel('Rows per page').selectOption('10');
 	await page.getByRole('button', { name: 'Go to next page' }).click();
 	await expect(pageLabel(page)).toHaveText('Page 2 of 51');
-	await expect(bodyRows(page)).toHaveCount(10);
+	// The second page starts inside the first group: its heading comes again on top.
+	await expect(bodyRows(page)).toHaveCount(11);
+	await expect(bodyRows(page).first()).toHaveAttribute('data-group-row', /.*/);
 	await expect(page).toHaveURL(/page=2&size=10/);
 
 	// The CSV holds the matching rows of every page, not only the shown ten.

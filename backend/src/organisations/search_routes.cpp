@@ -41,6 +41,14 @@ bool contains_folded(std::string_view text, std::string_view needle) {
     return http::lower(text).find(needle) != std::string::npos;
 }
 
+json::object result(std::string_view category, std::string title, std::string subtitle,
+                    std::string url) {
+    return json::object{{"title", std::move(title)},
+                        {"subtitle", std::move(subtitle)},
+                        {"category", category},
+                        {"url", std::move(url)}};
+}
+
 json::object empty_results() {
     json::object results;
     for (const char* category : categories) {
@@ -60,6 +68,56 @@ void add_people(App& app, json::object& results, const std::string& like, const 
                                     {"subtitle", row.text(3)},
                                     {"category", "directory"},
                                     {"url", url_prefix + "?userId=" + row.text(0)}});
+    }
+}
+
+// Registered revisions of the project, and the unregistered ones that someone of the caller's
+// own organisation uploaded: those are nobody else's to see yet.
+void add_documents(App& app, json::object& results, const std::string& like,
+                   const ProjectAccess& project) {
+    constexpr const char* sql =
+        "SELECT d.id, d.document_number, d.title, d.file_name, d.revision, d.state "
+        "FROM document_revisions d WHERE d.project_id = $1 AND d.obsolete = 0 "
+        "AND (LOWER(d.document_number) LIKE $2 ESCAPE '\\' OR LOWER(d.title) LIKE $2 ESCAPE "
+        "'\\' OR LOWER(d.file_name) LIKE $2 ESCAPE '\\') "
+        "AND (d.state = 'registered' OR EXISTS (SELECT 1 FROM project_users pu "
+        "JOIN organisation_users ou ON ou.id = pu.organisation_user_id "
+        "WHERE pu.project_id = d.project_id AND pu.user_id = d.created_by "
+        "AND ou.organisation_id = $3)) "
+        "ORDER BY d.document_number, d.created_at DESC LIMIT 20";
+    auto& list = results["documents"].as_array();
+    for (const auto& row :
+         app.database->query(sql, {project.project_id, like, project.member_organisation_id})) {
+        auto title = row.text(2).empty() ? row.text(3) : row.text(2);
+        auto subtitle = row.text(1) + " · Rev " + row.text(4);
+        if (row.text(5) != "registered") {
+            subtitle += " · Temporary";
+        }
+        list.push_back(result("documents", std::move(title), std::move(subtitle),
+                              "/documents/" + row.text(0)));
+    }
+}
+
+// The caller's organisations and projects, wherever the search is opened. Their addresses
+// are the app's own, not relative to the open organisation or project.
+void add_places(json::object& results, Access& access, std::string_view needle) {
+    auto& list = results["admin"].as_array();
+    for (const auto& membership : access.memberships()) {
+        if (contains_folded(membership.name, needle)) {
+            auto entry = result("admin", membership.name, "Organisation",
+                                "/" + membership.organisation_id + "/dashboard");
+            entry["absolute"] = true;
+            list.push_back(std::move(entry));
+        }
+    }
+    for (const auto& project : access.projects()) {
+        if (contains_folded(project.name, needle)) {
+            auto entry =
+                result("admin", project.name, "Project",
+                       "/" + project.organisation_id + "/" + project.project_id + "/dashboard");
+            entry["absolute"] = true;
+            list.push_back(std::move(entry));
+        }
     }
 }
 
@@ -97,6 +155,9 @@ http::Response search(App& app, http::Request& request, Access& access) {
             return fail(404, "Project not found");
         }
         granted = access.project_rights(project->project_id);
+        if (access.may_use_category(*project, "documents")) {
+            add_documents(app, results, like, *project);
+        }
         if (rights::has_category(granted, "directory")) {
             add_people(app, results, like,
                        "SELECT u.id, u.first_name, u.last_name, u.email FROM project_users pu JOIN "
@@ -128,11 +189,10 @@ http::Response search(App& app, http::Request& request, Access& access) {
             !(contains_folded(page.title, needle) || contains_folded(page.subtitle, needle))) {
             continue;
         }
-        results[page.category].as_array().push_back(json::object{{"title", page.title},
-                                                                 {"subtitle", page.subtitle},
-                                                                 {"category", page.category},
-                                                                 {"url", page.url}});
+        results[page.category].as_array().push_back(
+            result(page.category, page.title, page.subtitle, page.url));
     }
+    add_places(results, access, needle);
     return ok({{"results", std::move(results)}});
 }
 

@@ -24,24 +24,33 @@ const whenIdle: Later =
  * own) stays off an interaction and out of the way of the next one. Where frames do not
  * come (a hidden window) it runs after `latest` ms all the same; once the frame has come,
  * that wait no longer counts, so a long interaction does not pull the work into its frame.
+ * The returned function cancels the work if it has not run yet.
  */
-export function afterPaint(run: () => void, latest = 100): void {
+export function afterPaint(run: () => void, latest = 100): () => void {
 	let done = false;
 	let framed = false;
+	let cancelIdle = () => {};
 	const once = () => {
 		if (done) return;
 		done = true;
 		run();
 	};
-	if (typeof requestAnimationFrame === 'function') {
-		requestAnimationFrame(() => {
-			framed = true;
-			whenIdle(once);
-		});
-	}
-	setTimeout(() => {
+	const frame =
+		typeof requestAnimationFrame === 'function'
+			? requestAnimationFrame(() => {
+					framed = true;
+					cancelIdle = whenIdle(once);
+				})
+			: undefined;
+	const timer = setTimeout(() => {
 		if (!framed) once();
 	}, latest);
+	return () => {
+		done = true;
+		if (frame !== undefined) cancelAnimationFrame(frame);
+		clearTimeout(timer);
+		cancelIdle();
+	};
 }
 
 /**

@@ -97,3 +97,18 @@ describe('loadPageData error pages', () => {
 		await expect(load).rejects.toMatchObject({ status: 403 });
 	});
 });
+
+describe('refused page data', () => {
+	test.each([
+		[{ success: false, error: 'Project not found' }, 'Project not found'],
+		[{ success: false, message: 'You do not have permission to do this' }, 'You do not have permission to do this'],
+		[{ success: false }, null],
+		['<html>Bad gateway</html>', null]
+	])('the failed-status rule hears the reply %j as %j', async (body, text) => {
+		vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response(typeof body === 'string' ? body : JSON.stringify(body), { status: 403 }));
+		const heard: [number, string | null][] = [];
+		const data = await loadPageData({ path: '/api/x', current, onFailedStatus: (status, replyText) => void heard.push([status, replyText]) });
+		expect(heard).toEqual([[403, text]]);
+		expect(data).toBe(current);
+	});
+});

@@ -18,8 +18,11 @@ export interface PageDataRequest<T extends Data> {
 	needs?: readonly (keyof T)[];
 	/** A successful reply must also carry this field to be taken. */
 	mainField?: keyof T & string;
-	/** Sees every non-2xx reply first; may throw a redirect (the root layout's 401 rule) or an error page. */
-	onFailedStatus?: (status: number) => void;
+	/**
+	 * Sees every non-2xx reply first, with the reply's own `error` or `message` when it has one;
+	 * may throw a redirect (the root layout's 401 rule) or an error page.
+	 */
+	onFailedStatus?: (status: number, replyText: string | null) => void;
 	/** Ask for the reply packed (for reads of megabytes; see `readPackedJson`). */
 	packed?: boolean;
 }
@@ -54,6 +57,20 @@ async function readText(stream: ReadableStream<Uint8Array>): Promise<string> {
 	}
 }
 
+/** The `error` or `message` of a refused reply; null when it has neither or is no JSON. */
+async function replyText(response: Response): Promise<string | null> {
+	try {
+		const reply = (await response.json()) as Data | null;
+		for (const field of ['error', 'message']) {
+			const text = reply?.[field];
+			if (typeof text === 'string' && text.trim() !== '') return text;
+		}
+	} catch {
+		// A body that is no JSON says nothing the screen could show.
+	}
+	return null;
+}
+
 function hasAll<T extends Data>(data: T, fields: readonly (keyof T)[]): boolean {
 	return fields.length > 0 && fields.every((field) => data[field] !== undefined && data[field] !== null);
 }
@@ -76,7 +93,7 @@ export async function loadPageData<T extends Data>(request: PageDataRequest<T>):
 			headers: { Accept: 'application/json', ...(packed && canUnpack() ? PACKED_REQUEST : {}) }
 		});
 		if (!response.ok) {
-			onFailedStatus?.(response.status);
+			if (onFailedStatus) onFailedStatus(response.status, await replyText(response));
 			return current;
 		}
 		const reply = (await readPackedJson(response)) as Data;

@@ -49,6 +49,21 @@ describe('row clicks', () => {
 	});
 });
 
+describe('rows given anew', () => {
+	it('drops selected rows that the new rows no longer hold, and reports the selection', async () => {
+		const onSelectionChange = vi.fn();
+		const view = renderTable({ onSelectionChange });
+		for (const row of bodyRows().slice(0, 2)) await fireEvent.click(within(row).getByRole('checkbox', { name: 'Select row' }));
+		expect(onSelectionChange).toHaveBeenLastCalledWith([docs[0], docs[1]]);
+		const calls = onSelectionChange.mock.calls.length;
+		await view.rerender({ rows: docs.filter((doc) => doc !== docs[0]) });
+		await waitFor(() => expect(onSelectionChange).toHaveBeenLastCalledWith([docs[1]]));
+		expect(screen.getByText('1 of 3 row(s) selected.')).toBeTruthy();
+		await view.rerender({ rows: [...docs.slice(1)] });
+		expect(onSelectionChange).toHaveBeenCalledTimes(calls + 1);
+	});
+});
+
 describe('rows that change kind', () => {
 	// Collapsing a group moves the rows below it up: positions that showed a record now show a
 	// group and the other way round, and each must behave as what it now shows.
@@ -119,6 +134,7 @@ describe('bulk actions', () => {
 		}
 		const bar = screen.getByRole('toolbar', { name: 'Selected rows' });
 		expect(within(bar).queryByText('Register Document')).toBeNull();
+		expect(within(bar).getByRole('button', { name: 'Delete' }).title).toBe('Delete');
 		await fireEvent.click(within(bar).getByRole('button', { name: 'Delete' }));
 		expect(await screen.findByText('Are you absolutely sure?')).toBeTruthy();
 		expect(screen.getByText('Delete 2 documents?')).toBeTruthy();

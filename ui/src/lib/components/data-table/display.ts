@@ -1,12 +1,11 @@
 import { toDateOnly } from '$lib/foundation/format/date';
+import { fullName } from '$lib/foundation/person';
 import { readValue } from './columns';
 import type { DataTableColumn } from './types';
 
 function personName(value: Record<string, unknown>): string | undefined {
-	const first = typeof value.firstName === 'string' ? value.firstName : '';
-	const last = typeof value.lastName === 'string' ? value.lastName : '';
-	const joined = [first, last].filter(Boolean).join(' ');
-	return joined || undefined;
+	const text = (field: string) => (typeof value[field] === 'string' ? (value[field] as string) : undefined);
+	return fullName({ firstName: text('firstName'), lastName: text('lastName') }) || undefined;
 }
 
 /** Text of one value as lists, filters and group rows show it. */

@@ -1,3 +1,4 @@
+import { saveBlob } from '$lib/foundation/save-blob';
 import { readValue } from './columns';
 import { displayText } from './display';
 import type { DataTableColumn } from './types';
@@ -41,19 +42,6 @@ export function toCsv<T>(columns: readonly DataTableColumn<T>[], records: Iterab
 /** The text of a PDF cell. */
 export function pdfCell(value: unknown): string {
 	return displayText(value);
-}
-
-export function saveBlob(blob: Blob, fileName: string): void {
-	const url = URL.createObjectURL(blob);
-	const link = document.createElement('a');
-	link.href = url;
-	link.download = fileName;
-	link.style.display = 'none';
-	document.body.append(link);
-	link.click();
-	link.remove();
-	// The download has started by now; the address must outlive the click, not the page.
-	setTimeout(() => URL.revokeObjectURL(url), 10_000);
 }
 
 export function exportCsv<T>(columns: readonly DataTableColumn<T>[], records: Iterable<T>): void {

@@ -13,18 +13,18 @@ interface Row {
 const rows: Row[] = Array.from({ length: 23 }, (_, i) => ({ id: String(i), a: 'xyz'[i % 3], b: 'pq'[i % 2] }));
 const index = new RowIndex(rows, [{ id: 'a' }, { id: 'b' }], (row) => row.id);
 
-/** The body written out in full: what a page slice must agree with. */
-function naive(groups: readonly GroupNode[], expanded: ExpandedState): string[] {
-	const out: string[] = [];
-	const visit = (nodes: readonly GroupNode[]) => {
+/** The body written out in full, each position with the headings of the groups it lies in. */
+function naive(groups: readonly GroupNode[], expanded: ExpandedState): { id: string; within: string[] }[] {
+	const out: { id: string; within: string[] }[] = [];
+	const visit = (nodes: readonly GroupNode[], within: string[]) => {
 		for (const node of nodes) {
-			out.push(node.id);
+			out.push({ id: node.id, within });
 			if (!isExpanded(expanded, node.id)) continue;
-			if (node.children) visit(node.children);
-			else out.push(...node.rows.map(String));
+			if (node.children) visit(node.children, [...within, node.id]);
+			else out.push(...node.rows.map((row) => ({ id: String(row), within: [...within, node.id] })));
 		}
 	};
-	visit(groups);
+	visit(groups, []);
 	return out;
 }
 
@@ -38,7 +38,8 @@ describe('pages of grouped rows', () => {
 		{ all: false, toggled: new Set([groups[2].id]) }
 	];
 
-	it.each(expansions.map((expanded, i) => [i, expanded]))('expansion %i: every page matches the full list', (_, expanded) => {
+	// A page that starts inside a group repeats the headings it lies in, beyond the page size.
+	it.each(expansions.map((expanded, i) => [i, expanded]))('expansion %i: every page matches the full list under its headings', (_, expanded) => {
 		const flat = flattenRows(order, groups, expanded);
 		const full = naive(groups, expanded);
 		expect(flat.total).toBe(full.length);
@@ -46,9 +47,18 @@ describe('pages of grouped rows', () => {
 			for (let start = 0; start < full.length; start += size) {
 				const page = flat.slice(start, size);
 				const shown = page.entries.map((entry) => (entry >= 0 ? String(entry) : page.groups[-entry - 1].id));
-				expect(shown).toEqual(full.slice(start, start + size));
+				expect(shown).toEqual([...full[start].within, ...full.slice(start, start + size).map((entry) => entry.id)]);
 			}
 		}
+	});
+
+	it('a second page that starts inside a group shows its heading first', () => {
+		const flat = flattenRows(order, groups, { all: true, toggled: new Set() });
+		const page = flat.slice(4, 4);
+		// x › p › 0, 6 | 12, 18, q, 3: the page opens with x and p again.
+		expect(page.groups.map((group) => group.key)).toEqual(['x', 'p', 'q']);
+		expect(page.entries.slice(0, 2)).toEqual([-1, -2]);
+		expect(page.entries.filter((entry) => entry >= 0)).toEqual([12, 18, 3]);
 	});
 
 	it('orders groups by value and keeps the sort order inside them', () => {

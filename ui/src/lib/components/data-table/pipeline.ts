@@ -153,23 +153,31 @@ export function flattenRows(
 	const sizes = spans(groups, expanded);
 	const total = groups.reduce((sum, node) => sum + (sizes.get(node) ?? 0), 0);
 	// Walks only the groups before and on the page: a page costs its own size, not the table's.
+	// A page that starts inside a group repeats that group's heading (and its parents') on top,
+	// beyond the page size, so that no record stands under no heading.
 	const slice = (start: number, count: number): PageSlice => {
 		const entries: number[] = [];
 		const list: GroupNode[] = [];
+		let repeated = 0;
 		let skip = start;
+		const counted = () => entries.length - repeated;
+		const heading = (node: GroupNode) => {
+			list.push(node);
+			entries.push(-list.length);
+		};
 		const visit = (nodes: readonly GroupNode[]) => {
 			for (const node of nodes) {
-				if (entries.length >= count) return;
+				if (counted() >= count) return;
 				const size = sizes.get(node) ?? 0;
 				if (skip >= size) {
 					skip -= size;
 					continue;
 				}
-				if (skip > 0) skip -= 1;
-				else {
-					list.push(node);
-					entries.push(-list.length);
-				}
+				if (skip > 0) {
+					skip -= 1;
+					heading(node);
+					repeated += 1;
+				} else heading(node);
 				if (!isExpanded(expanded, node.id)) continue;
 				if (node.children) {
 					visit(node.children);
@@ -177,8 +185,8 @@ export function flattenRows(
 				}
 				const first = skip;
 				skip = 0;
-				const shown = firstRows(node.rows, first + count - entries.length);
-				for (let i = first; i < shown.length && entries.length < count; i++) entries.push(shown[i]);
+				const shown = firstRows(node.rows, first + count - counted());
+				for (let i = first; i < shown.length && counted() < count; i++) entries.push(shown[i]);
 			}
 		};
 		visit(groups);

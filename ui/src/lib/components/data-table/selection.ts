@@ -65,6 +65,12 @@ export function countSelected<T>(
 }
 
 /** The records of the selected rows still present, in selection order. */
+/** The selection less the ids the rows no longer hold; the same set when none left. */
+export function keptSelection<T>(index: RowIndex<T>, selection: Selection): Selection {
+	const kept = [...selection].filter((id) => index.positionOf(id) !== undefined);
+	return kept.length < selection.size ? new Set(kept) : selection;
+}
+
 export function selectedRecords<T>(index: RowIndex<T>, selection: Selection): T[] {
 	const records: T[] = [];
 	for (const id of selection) {

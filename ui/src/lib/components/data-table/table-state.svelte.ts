@@ -32,6 +32,7 @@ import {
 	countSelected,
 	selectedRecords,
 	selectionMap,
+	keptSelection,
 	toggleRow,
 	type Selection
 } from './selection';
@@ -169,6 +170,11 @@ export class DataTableState<T> {
 		return this.orderKnown ? this.filtered.length : this.unordered.rows.length;
 	}
 
+	/** What a list shows when no row passes: every view of rows says the same. */
+	get emptyText(): string {
+		return this.filters.size > 0 ? 'No results match your search criteria.' : 'No results.';
+	}
+
 	/** Whether rows are grouped (by at least one column the table has). */
 	get isGrouped(): boolean {
 		const index = this.index;
@@ -283,6 +289,16 @@ export class DataTableState<T> {
 
 	setPageSize(pageSize: number): void {
 		this.setPagination({ pageIndex: 0, pageSize });
+	}
+
+	/**
+	 * Rows that left the table (registered, deleted, moved elsewhere) leave the selection too,
+	 * so the page's count of selected rows never names records it no longer has.
+	 */
+	dropVanishedSelection(): void {
+		if (this.selection.size === 0) return;
+		const kept = keptSelection(this.index, this.selection);
+		if (kept !== this.selection) this.setSelection(kept);
 	}
 
 	setSelection(selection: Selection): void {

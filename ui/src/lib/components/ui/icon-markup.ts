@@ -31,3 +31,7 @@ export const settings = '<path d="M9.671 4.136a2.34 2.34 0 0 1 4.659 0 2.34 2.34
 export const shield = '<path d="M20 13c0 5-3.5 7.5-7.66 8.95a1 1 0 0 1-.67-.01C7.5 20.5 4 18 4 13V6a1 1 0 0 1 1-1c2 0 4.5-1.2 6.24-2.72a1.17 1.17 0 0 1 1.52 0C14.51 3.81 17 5 19 5a1 1 0 0 1 1 1z"/>';
 export const userPlus = '<path d="M16 21v-2a4 4 0 0 0-4-4H6a4 4 0 0 0-4 4v2"/><circle cx="9" cy="7" r="4"/><line x1="19" x2="19" y1="8" y2="14"/><line x1="22" x2="16" y1="11" y2="11"/>';
 export const creditCard = '<rect width="20" height="14" x="2" y="5" rx="2"/><line x1="2" x2="22" y1="10" y2="10"/><path d="M6 14h2"/>';
+export const close = '<path d="M18 6 6 18M6 6l12 12"/>';
+export const arrowUp = '<path d="m5 12 7-7 7 7M12 19V5"/>';
+export const arrowDown = '<path d="M12 5v14m7-7-7 7-7-7"/>';
+export const arrowUpDown = '<path d="m21 16-4 4-4-4M17 20V4M3 8l4-4 4 4M7 4v16"/>';

@@ -13,9 +13,27 @@ export const buttonBase =
 
 export const buttonSizes = { md: 'h-9 px-4', sm: 'h-8 px-3 text-xs', icon: 'h-8 w-8' } as const;
 
-/** A text box of its own width; `inputClass` fills its container. */
-export const inputBoxClass =
-	'h-9 rounded-md border border-neutral-200 bg-white px-3 text-sm placeholder:text-neutral-400 focus-visible:ring-2 focus-visible:ring-neutral-400 focus-visible:outline-none disabled:opacity-50 read-only:bg-neutral-50 aria-invalid:border-red-500 dark:border-neutral-800 dark:bg-neutral-950 dark:read-only:bg-neutral-900';
+/** Toolbar and menu-trigger buttons of lists: outlined, as high as a toolbar text box. */
+export const toolbarButtonClass = `${buttonBase} ${buttonVariants.outline} h-8 px-3`;
+
+export const toolbarIconButtonClass = `${buttonBase} ${buttonVariants.outline} size-8`;
+
+/** An icon button inside a popup's header. */
+export const smallIconButtonClass = `${buttonBase} ${buttonVariants.outline} size-7`;
+
+// Sizes and padding are added once per kind of control: two classes setting the same property
+// are settled by the order of the generated style sheet, not by their order in the list.
+const inputLook =
+	'rounded-md border border-neutral-200 bg-white placeholder:text-neutral-400 focus-visible:ring-2 focus-visible:ring-neutral-400 focus-visible:outline-none disabled:opacity-50 read-only:bg-neutral-50 aria-invalid:border-red-500 dark:border-neutral-800 dark:bg-neutral-950 dark:read-only:bg-neutral-900';
+
+/** A form's text box, of its own width; `inputClass` fills its container. */
+export const inputBoxClass = `${inputLook} h-9 px-3 text-sm`;
+
+/** A text box in a toolbar, as high as the toolbar's buttons. */
+export const toolbarInputClass = `${inputLook} h-8 px-2 text-sm`;
+
+/** The data table's per-column filter boxes. */
+export const smallInputClass = `${inputLook} h-7 px-2 text-xs`;
 
 export const inputClass = `${inputBoxClass} w-full`;
 
@@ -24,6 +42,9 @@ export const menuSurfaceClass =
 	'z-50 min-w-48 rounded-md border border-neutral-200 bg-white text-sm text-neutral-900 shadow-md dark:border-neutral-800 dark:bg-neutral-950 dark:text-neutral-50';
 
 export const menuContentClass = `${menuSurfaceClass} p-1`;
+
+/** A menu whose list may run long. */
+export const scrollingMenuClass = `${menuContentClass} max-h-80 overflow-y-auto`;
 
 export const menuItemClass =
 	'flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 outline-none select-none data-disabled:pointer-events-none data-disabled:opacity-50 data-highlighted:bg-neutral-100 dark:data-highlighted:bg-neutral-800';

@@ -1,3 +1,4 @@
+import { saveBlob } from '../save-blob';
 import { apiFetch } from './fetch';
 import { detectPlatform } from './platform';
 import { resolveApiUrl } from './url';
@@ -14,7 +15,7 @@ function clickLink(href: string, fileName: string): void {
 
 /**
  * Saves a backend file under `fileName`. The web view cannot reach the backend itself on the
- * desktop, so there the bytes come through `apiFetch` and are handed over as an object URL.
+ * desktop, so there the bytes come through `apiFetch` and are handed over by `saveBlob`.
  */
 export async function downloadFile(url: string, fileName: string): Promise<void> {
 	if (detectPlatform() !== 'desktop') {
@@ -23,10 +24,5 @@ export async function downloadFile(url: string, fileName: string): Promise<void>
 	}
 	const response = await apiFetch(url);
 	if (!response.ok) throw new Error(`Download failed: ${response.status}`);
-	const objectUrl = URL.createObjectURL(await response.blob());
-	try {
-		clickLink(objectUrl, fileName);
-	} finally {
-		URL.revokeObjectURL(objectUrl);
-	}
+	saveBlob(await response.blob(), fileName);
 }

@@ -1,6 +1,9 @@
+import { saveBlob } from '../save-blob';
 import { defaultDeps } from './deps';
 import { readJsonObject, textField } from './json';
 import { TransferError, type TransferDeps } from './types';
+
+export { saveBlob };
 
 export const DEFAULT_ZIP_NAME = 'documents.zip';
 export const DEFAULT_COMBINED_PDF_NAME = 'combined-documents.pdf';
@@ -22,23 +25,6 @@ export function documentFileName(disposition: string | null): string {
 	if (disposition === null || at < 0) return DEFAULT_DOCUMENT_NAME;
 	const name = disposition.slice(at + marker.length).split(marker)[0].replaceAll('"', '').replace(/[\s;]+$/, '').trim();
 	return name === '' ? DEFAULT_DOCUMENT_NAME : name;
-}
-
-/** Hands bytes to the user as a download under `fileName`. */
-export function saveBlob(blob: Blob, fileName: string): void {
-	const url = URL.createObjectURL(blob);
-	const link = document.createElement('a');
-	link.href = url;
-	link.download = fileName;
-	link.style.display = 'none';
-	document.body.appendChild(link);
-	try {
-		link.click();
-	} finally {
-		link.remove();
-		// Released on the next task: some engines resolve the link's URL only after the click returns.
-		setTimeout(() => URL.revokeObjectURL(url), 0);
-	}
 }
 
 /**

@@ -1,4 +1,5 @@
 // The sidebar search: debounced, at least two characters, and a short list of recent texts.
+import { prefixLink } from './sidebar-model';
 
 export const SEARCH_CATEGORIES = ['directory', 'mail', 'documents', 'contracts', 'procurement', 'settings', 'tools', 'admin'] as const;
 export type SearchCategory = (typeof SEARCH_CATEGORIES)[number];
@@ -8,6 +9,8 @@ export interface SearchResult {
 	subtitle?: string;
 	category: string;
 	url: string;
+	/** The URL is the app's own (a project, an organisation), not relative to the open one. */
+	absolute?: boolean;
 }
 
 export type SearchResults = Partial<Record<SearchCategory, SearchResult[]>>;
@@ -78,4 +81,9 @@ export class DebouncedSearch {
 			console.error('[Search]', error);
 		}
 	}
+}
+
+/** Where choosing a result goes: prefixed like a sidebar link, unless it names its own place. */
+export function resultLink(result: Pick<SearchResult, 'url' | 'absolute'>, organisationId?: string, projectId?: string): string {
+	return result.absolute ? result.url : prefixLink(result.url, organisationId, projectId);
 }

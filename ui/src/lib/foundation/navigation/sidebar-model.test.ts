@@ -17,12 +17,13 @@ const everything: Rights = {
 	billing: ['view']
 };
 
+// Every screen counts as built here: these tests are about rights, not about what has landed.
 function project(rights: Rights | undefined, host = true): SidebarContext {
-	return { type: 'project', rights, host, primary: true, organisationAccess: false, organisationId: 'o1', projectId: 'p1', pendingApprovalsCount: 2 };
+	return { type: 'project', rights, host, primary: true, organisationAccess: false, organisationId: 'o1', projectId: 'p1', pendingApprovalsCount: 2, isBuilt: () => true };
 }
 
 function organisation(rights: Rights | undefined, flags: Partial<SidebarContext> = {}): SidebarContext {
-	return { type: 'organisation', rights, host: true, primary: true, organisationAccess: true, organisationId: 'o1', ...flags };
+	return { type: 'organisation', rights, host: true, primary: true, organisationAccess: true, organisationId: 'o1', isBuilt: () => true, ...flags };
 }
 
 /** "Group: Section[item, item]" lines, so a table can state what a user sees. */
@@ -120,5 +121,22 @@ describe('sidebar type and links', () => {
 		expect(paths).toContain('/o1/p1/mail/inbox');
 		expect(paths.every((path) => path.startsWith('/o1/p1/') && !path.includes('?'))).toBe(true);
 		expect(new Set(paths).size).toBe(paths.length);
+	});
+});
+
+describe('screens not built yet', () => {
+	test('are marked Soon and offer no shortcut; built ones keep theirs', () => {
+		const groups = sidebarGroups({ ...project(everything), isBuilt: undefined });
+		type Shown = { label: string; soon?: boolean; action?: unknown };
+		const items = groups.flatMap((group) => group.entries.flatMap((entry): Shown[] => entry.items ?? [entry]));
+		const byLabel = (label: string) => items.filter((item) => item.label === label);
+		expect(byLabel('All Documents')[0]).toMatchObject({ action: { url: '/o1/p1/documents/upload' } });
+		expect(byLabel('All Documents')[0].soon).toBeUndefined();
+		expect(byLabel('Temporary Documents')[0].soon).toBeUndefined();
+		for (const label of ['Inbox', 'People', 'All Contracts', 'All Packages', 'Conversations']) {
+			expect(byLabel(label)[0]).toMatchObject({ soon: true });
+			expect(byLabel(label)[0].action).toBeUndefined();
+		}
+		expect(groups[0].entries[0]).toMatchObject({ label: 'Project Dashboard', soon: true });
 	});
 });

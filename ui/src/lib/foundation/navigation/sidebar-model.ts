@@ -1,5 +1,6 @@
 // What the sidebar offers, as plain data: the Svelte side only draws it.
-import { hasPermission, hasPermissionCategory, type MaybeRights } from '../rights';
+import { isBuiltScreen } from './built-screens';
+import { hasPermissionCategory, mayDo, type GuardedAction, type MaybeRights } from '../rights';
 
 export type SidebarType = 'root' | 'organisation' | 'project' | 'settings' | 'profile';
 
@@ -33,6 +34,8 @@ export interface SidebarLink {
 	url: string;
 	action?: SidebarAction;
 	badge?: number;
+	/** The screen is not built yet: marked, and offered without a shortcut. */
+	soon?: boolean;
 }
 
 export interface SidebarEntry {
@@ -42,6 +45,7 @@ export interface SidebarEntry {
 	url?: string;
 	items?: SidebarLink[];
 	badge?: number;
+	soon?: boolean;
 }
 
 export interface SidebarGroup {
@@ -58,6 +62,8 @@ export interface SidebarContext {
 	organisationId?: string;
 	projectId?: string;
 	pendingApprovalsCount?: number;
+	/** Which screens exist; by default the app's own list (tests pass their own). */
+	isBuilt?: (url: string) => boolean;
 	pendingApplicationsCount?: number;
 }
 
@@ -80,7 +86,7 @@ export function prefixLink(url: string, organisationId?: string, projectId?: str
 
 interface Gate {
 	category?: string;
-	key?: string;
+	action?: GuardedAction;
 }
 
 interface Draft<T> extends Gate {
@@ -88,7 +94,7 @@ interface Draft<T> extends Gate {
 }
 
 function allowed(rights: MaybeRights, gate: Gate): boolean {
-	if (gate.category && gate.key) return hasPermission(rights, gate.category, gate.key);
+	if (gate.action) return mayDo(rights, gate.action);
 	if (gate.category) return hasPermissionCategory(rights, gate.category);
 	return true;
 }
@@ -98,8 +104,12 @@ function keep<T>(rights: MaybeRights, drafts: Draft<T>[]): T[] {
 }
 
 function link(ctx: SidebarContext, label: string, url: string, extra: Partial<SidebarLink> = {}): SidebarLink {
-	const action = extra.action?.url ? { ...extra.action, url: prefixLink(extra.action.url, ctx.organisationId, ctx.projectId) } : extra.action;
-	return { label, url: prefixLink(url, ctx.organisationId, ctx.projectId), ...extra, action };
+	const built = ctx.isBuilt ?? isBuiltScreen;
+	const soon = !built(url);
+	const shortcut = extra.action;
+	const offered = !soon && shortcut && (!shortcut.url || built(shortcut.url)) ? shortcut : undefined;
+	const action = offered?.url ? { ...offered, url: prefixLink(offered.url, ctx.organisationId, ctx.projectId) } : offered;
+	return { label, url: prefixLink(url, ctx.organisationId, ctx.projectId), ...extra, action, ...(soon ? { soon } : {}) };
 }
 
 function section(label: string, icon: SidebarIcon, items: SidebarLink[]): SidebarEntry {
@@ -109,9 +119,9 @@ function section(label: string, icon: SidebarIcon, items: SidebarLink[]): Sideba
 function projectTools(ctx: SidebarContext): SidebarEntry[] {
 	const r = ctx.rights;
 	const contracts = keep(r, [
-		{ value: link(ctx, 'All Contracts', '/contracts/register', { action: hasPermission(r, 'contracts', 'can_create_contracts') ? { label: 'Create contract', url: '/contracts/create' } : undefined }) },
-		{ category: 'contracts', key: 'can_manage_budget', value: link(ctx, 'Budget', '/contracts/budget') },
-		{ category: 'contracts', key: 'can_approve_progress_claims', value: link(ctx, 'Workflows', '/contracts/workflows', { badge: ctx.pendingApprovalsCount || undefined }) }
+		{ value: link(ctx, 'All Contracts', '/contracts/register', { action: mayDo(r, 'create-contract') ? { label: 'Create contract', url: '/contracts/create' } : undefined }) },
+		{ action: 'manage-budget', value: link(ctx, 'Budget', '/contracts/budget') },
+		{ action: 'approve-progress-claims', value: link(ctx, 'Workflows', '/contracts/workflows', { badge: ctx.pendingApprovalsCount || undefined }) }
 	]);
 	return keep(r, [
 		{ category: 'directory', value: section('Directory', 'directory', [
@@ -127,7 +137,7 @@ function projectTools(ctx: SidebarContext): SidebarEntry[] {
 			link(ctx, 'Conversations', '/chat', { action: { label: 'New conversation', url: '/chat?new=true' } })
 		]) },
 		{ category: 'documents', value: section('Documents', 'documents', [
-			link(ctx, 'All Documents', '/documents/register', { action: { label: 'Upload documents', url: '/documents/upload' } }),
+			link(ctx, 'All Documents', '/documents/register', { action: mayDo(r, 'upload-documents') ? { label: 'Upload documents', url: '/documents/upload' } : undefined }),
 			link(ctx, 'Temporary Documents', '/documents/temp'),
 			link(ctx, 'Workflows', '/documents/workflows'),
 			link(ctx, 'Transmittals', '/documents/transmittals')
@@ -157,7 +167,8 @@ function organisationTools(ctx: SidebarContext): SidebarEntry[] {
 }
 
 function settingsEntry(ctx: SidebarContext, label: string, icon: SidebarIcon, url: string, badge?: number): SidebarEntry {
-	return { label, icon, url: prefixLink(url, ctx.organisationId, ctx.projectId), badge };
+	const built = ctx.isBuilt ?? isBuiltScreen;
+	return { label, icon, url: prefixLink(url, ctx.organisationId, ctx.projectId), badge, ...(built(url) ? {} : { soon: true }) };
 }
 
 function projectSettings(ctx: SidebarContext): SidebarEntry[] {
@@ -192,17 +203,21 @@ const TOOLS_TITLE: Record<'root' | 'organisation' | 'project', string> = {
 	root: 'My Tools'
 };
 
+function accountEntry(label: string, icon: SidebarIcon, url: string): SidebarEntry {
+	return { label, icon, url, ...(isBuiltScreen(url) ? {} : { soon: true }) };
+}
+
 function accountGroups(): SidebarGroup[] {
 	return [
 		{
 			title: 'Account',
 			entries: [
-				{ label: 'Profile', icon: 'profile', url: '/settings/account/profile' },
-				{ label: 'Preferences', icon: 'preferences', url: '/settings/account/preferences' },
-				{ label: 'Security & Access', icon: 'security', url: '/settings/account/security' }
+				accountEntry('Profile', 'profile', '/settings/account/profile'),
+				accountEntry('Preferences', 'preferences', '/settings/account/preferences'),
+				accountEntry('Security & Access', 'security', '/settings/account/security')
 			]
 		},
-		{ title: 'Settings', entries: [{ label: 'Tools', icon: 'tools', url: '/settings/tools' }] }
+		{ title: 'Settings', entries: [accountEntry('Tools', 'tools', '/settings/tools')] }
 	];
 }
 

@@ -1,4 +1,5 @@
 // The signed-in user, shared by the frame and the screens.
+import { fullName, personInitials } from '../person';
 import type { User } from '../session/types';
 
 class UserStore {
@@ -15,14 +16,12 @@ class UserStore {
 
 export const userStore = new UserStore();
 
-/** "First Last", whichever is present, else the fallback. */
+/** The name the user menu shows: the user's names, else the fallback. */
 export function displayName(user: Pick<User, 'firstName' | 'lastName'> | null | undefined, fallback = 'Guest'): string {
-	const name = [user?.firstName?.trim(), user?.lastName?.trim()].filter(Boolean).join(' ');
-	return name || fallback;
+	return fullName(user) || fallback;
 }
 
-/** Upper-cased first letters of first and last name; a fixed placeholder without names. */
+/** The user's initials; a fixed placeholder without names. */
 export function initials(user: Pick<User, 'firstName' | 'lastName'> | null | undefined): string {
-	const letters = [user?.firstName?.trim()[0], user?.lastName?.trim()[0]].filter(Boolean).join('').toUpperCase();
-	return letters || 'OS';
+	return personInitials(user) || 'OS';
 }

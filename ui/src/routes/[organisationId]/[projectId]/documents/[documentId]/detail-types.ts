@@ -55,7 +55,3 @@ export function mailDate(value: string | null | undefined): string {
 	return new Intl.DateTimeFormat('en-GB', { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit', hour12: false }).format(date);
 }
 
-export function personName(person: { firstName?: string; lastName?: string; email?: string; name?: string } | null | undefined): string {
-	const joined = [person?.firstName, person?.lastName].filter(Boolean).join(' ');
-	return joined || person?.name || person?.email || '';
-}

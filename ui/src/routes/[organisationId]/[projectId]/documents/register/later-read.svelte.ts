@@ -35,13 +35,3 @@ export class LaterRead<T> {
 		return this.loading && value.project === `${organisationId}/${projectId}` ? value.data : undefined;
 	}
 }
-
-/** Runs `work` once the next frame has been painted; returns a cancel. */
-export function afterPaint(work: () => void): () => void {
-	let timer: ReturnType<typeof setTimeout> | undefined;
-	const frame = requestAnimationFrame(() => (timer = setTimeout(work, 0)));
-	return () => {
-		cancelAnimationFrame(frame);
-		clearTimeout(timer);
-	};
-}

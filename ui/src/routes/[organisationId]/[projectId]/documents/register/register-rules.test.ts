@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { RegisterRow } from '../shared/types';
-import { combineRefusal, deleteRefusal, mergeForBulkEdit, publicLinkUrl, shareLabel, successNotice } from './register-rules';
+import { arrivalNotice, combineRefusal, deleteRefusal, deleteRows, mergeForBulkEdit, publicLinkUrl, shareLabel, successNotice } from './register-rules';
 
 function row(fields: Partial<RegisterRow>): RegisterRow {
 	return {
@@ -81,5 +81,37 @@ describe('success hand-off', () => {
 		[null, null]
 	])('%j shows %j', (value, expected) => {
 		expect(successNotice(value)).toBe(expected);
+	});
+});
+
+describe('deleteRows', () => {
+	const rows = [row({ id: 'a' }), row({ id: 'b' }), row({ id: 'c' })];
+	const ok = { ok: true, reply: {} };
+	it.each([
+		['all deleted', { a: ok, b: ok, c: ok }, { succeeded: true, changed: true, text: 'Successfully deleted 3 documents from register' }],
+		['one refused with a reason', { a: ok, b: { ok: false, reply: { message: 'Document is locked' } }, c: ok }, { succeeded: false, changed: true, text: 'Document is locked' }],
+		['one lost on the way', { a: ok, b: ok, c: 'throws' }, { succeeded: false, changed: true, text: 'Failed to delete selected documents' }],
+		['none deleted', { a: { ok: false, reply: {} }, b: null, c: 'throws' }, { succeeded: false, changed: false, text: 'Failed to delete selected documents' }]
+	] as const)('%s', async (_, replies, outcome) => {
+		const asked: string[] = [];
+		const result = await deleteRows(rows, async (id) => {
+			asked.push(id);
+			const reply = replies[id as 'a' | 'b' | 'c'];
+			if (reply === 'throws') throw new Error('network');
+			return reply;
+		});
+		expect(asked).toEqual(['a', 'b', 'c']);
+		expect(result).toEqual(outcome);
+	});
+});
+
+describe('arrivalNotice', () => {
+	it.each([
+		['superseded', false, 'Documents superseded successfully'],
+		['superseded', true, null],
+		['Saved', false, 'Saved'],
+		[null, false, null]
+	])('%s (shown already: %s) → %s', (code, shown, notice) => {
+		expect(arrivalNotice(code, shown)).toBe(notice);
 	});
 });

@@ -1,6 +1,6 @@
 // The checks and texts of the register's bulk actions that decide before anything is sent.
 import { counted } from '$lib/foundation/counted';
-import { isPdf } from '../shared/display';
+import { isPdf } from '$lib/components/files/file-kind';
 import type { RegisterRow } from '../shared/types';
 
 /** Sent revisions stay on record: the whole deletion is refused, naming each one. */
@@ -11,6 +11,26 @@ export function deleteRefusal(rows: readonly RegisterRow[]): string | null {
 	return counted('Cannot delete {count} document{s} that {has|have} been issued in mail transmittals: {list}', sent.length, {
 		list: names
 	});
+}
+
+export interface DeleteOutcome {
+	succeeded: boolean;
+	text: string;
+	/** Whether any row was deleted: then the register changed, even if others failed. */
+	changed: boolean;
+}
+
+type RemoveReply = { ok: boolean; reply: { message?: string } } | null;
+
+/** Deletes every row at once; the first refusal's own text wins over the fallback. */
+export async function deleteRows(rows: readonly RegisterRow[], remove: (id: string) => Promise<RemoveReply>): Promise<DeleteOutcome> {
+	const results = await Promise.all(rows.map((row) => remove(row.id).catch(() => null)));
+	const changed = results.some((result) => result?.ok === true);
+	const failed = results.find((result) => !result?.ok);
+	if (failed !== undefined) {
+		return { succeeded: false, changed, text: failed?.reply.message ?? counted('Failed to delete selected document{s}', rows.length) };
+	}
+	return { succeeded: true, changed, text: counted('Successfully deleted {count} document{s} from register', rows.length) };
 }
 
 export function combineRefusal(rows: readonly RegisterRow[]): string | null {
@@ -51,4 +71,9 @@ export function successNotice(value: string | null): string | null {
 	const text = value?.trim();
 	if (!text) return null;
 	return SUCCESS_NOTICES[text] ?? text;
+}
+
+/** The toast a `?success=` hand-off shows on arrival; none when this page already showed one. */
+export function arrivalNotice(value: string | null, alreadyShown: boolean): string | null {
+	return alreadyShown ? null : successNotice(value);
 }

@@ -3,8 +3,8 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge } from '$lib/foundation/testing/fake-bridge';
-import AuthorChip from './AuthorChip.svelte';
-import RowMenu from './RowMenu.svelte';
+import AuthorChip from '$lib/components/people/AuthorChip.svelte';
+import RowMenu from '$lib/components/ui/RowMenu.svelte';
 
 afterEach(cleanup);
 

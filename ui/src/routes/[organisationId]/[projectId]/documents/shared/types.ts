@@ -1,13 +1,7 @@
 // Records of the document screens as the backend delivers them.
 
-export interface DocumentAuthor {
-	name?: string | null;
-	email?: string | null;
-	avatarUrl?: string | null;
-	avatarStorageKey?: string;
-	organisation?: string | null;
-	organisationUserId?: string | null;
-}
+export type { PersonChip as DocumentAuthor } from '$lib/components/people/person';
+import type { PersonChip as DocumentAuthor } from '$lib/components/people/person';
 
 /** One revision of one document, as the register lists it. */
 export interface RegisterRow {
@@ -46,19 +40,14 @@ export interface RevisionEntry {
 
 export type RevisionHistory = Record<string, RevisionEntry[] | undefined>;
 
-export type BadgeStyle = 'default' | 'secondary' | 'destructive' | 'warning' | 'success' | 'outline';
-
 export interface DocumentStatus {
 	id?: string;
 	name: string;
 	documentStatusStyle?: string | null;
 }
 
-export interface OptionEntry {
-	id: string;
-	name: string;
-	level?: string | null;
-}
+export type { OptionEntry } from '$lib/components/ui/option-entry';
+import type { OptionEntry } from '$lib/components/ui/option-entry';
 
 export interface OptionLists {
 	documentTypes: OptionEntry[];

@@ -3,12 +3,6 @@ import { sendJson, type JsonResult } from '$lib/foundation/api';
 
 const FAILED: JsonResult = { ok: false, status: 0, reply: {} };
 
-export const DOCUMENT_SETTINGS_ITEMS = [
-	{ label: 'Document types', example: 'Drawing, Specification, Report' },
-	{ label: 'Document statuses', example: 'For Review, Approved' },
-	{ label: 'Document disciplines', example: 'Architecture, Structural' }
-];
-
 /** Fails only when both the types and the statuses could not be created. */
 export async function createDocumentDefaults(organisationId: string, projectId: string): Promise<string | null> {
 	const base = `/api/projects/${encodeURIComponent(projectId)}/documents/templates`;

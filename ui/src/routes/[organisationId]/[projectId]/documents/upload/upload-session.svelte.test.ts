@@ -250,7 +250,7 @@ describe('form data', () => {
 		expect(await result).toBe(loaded);
 		expect(api.read).toHaveBeenCalledTimes(calls);
 		expect(session.forms[rowId] !== undefined).toBe(loaded);
-		if (!loaded) expect(toast.error).toHaveBeenCalledWith('Failed to load document details for reg-1');
+		if (!loaded) expect(toast.error).toHaveBeenCalledWith('Failed to reload document details for reg-1');
 	});
 
 	it('a first read that answers late does not overwrite the number and title handed over for a revision', async () => {

@@ -184,7 +184,7 @@ export class UploadSession {
 			if (!retryable || attempt === FORM_RETRIES) break;
 			await sleep(1000);
 		}
-		toast.error(`Failed to load document details for ${row.documentId}`);
+		toast.error(`Failed to ${force ? 'reload' : 'load'} document details for ${row.documentId}`);
 		return false;
 	}
 
