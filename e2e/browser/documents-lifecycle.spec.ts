@@ -165,9 +165,9 @@ test('drawings and a letter are read, registered, combined, zipped, shared, supe
 		await expect(dialog.locator('[data-slot-file]')).toHaveText('first-floor-d.pdf');
 		await dialog.getByRole('button', { name: 'Supersede Documents' }).click();
 		await expect(page.getByText('Successfully superseded 1 document(s)')).toBeVisible();
-		// The register is reached with the success hand-off, shows it once and drops it from the address.
-		await expect(page.getByText('Documents superseded successfully')).toBeVisible();
+		// The register is reached with one success toast and no hand-off left in the address.
 		await expect(page).toHaveURL(/\/documents\/register$/);
+		await expect(page.getByText('Documents superseded successfully')).toHaveCount(0);
 
 		await expect(registerRow(page, 'A-102')).toHaveCount(1);
 		await expect(registerRow(page, 'A-102').getByRole('cell', { name: 'D', exact: true })).toBeVisible();

@@ -144,7 +144,9 @@ test('the register shows a skeleton while it loads, and a failed load offers Try
 	await page.route(pageData, (route) => route.fulfill({ status: 500, contentType: 'application/json', body: '{"success":false,"error":"boom"}' }));
 	await page.goto(screen);
 	const failure = page.getByRole('alert').filter({ hasText: 'Failed to load documents' });
-	await expect(failure).toContainText('Request failed with status 500');
+	// The reply's own text, not a bare status.
+	await expect(failure).toContainText('boom');
+	await expect(failure).not.toContainText('Request failed with status');
 	await page.unroute(pageData);
 	await failure.getByRole('button', { name: 'Try Again' }).click();
 	await expect(page.getByRole('textbox', { name: 'Search' })).toBeVisible();

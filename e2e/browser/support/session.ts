@@ -17,14 +17,18 @@ export async function signInAt(page: Page, baseUrl: string, email: string): Prom
 	await expect(page.getByRole('navigation', { name: 'Sidebar' })).toBeVisible();
 }
 
-/** "Group: Entry, Entry[Item, Item]" lines of the sidebar, as the user sees them. */
+/**
+ * "Group: Entry, Entry[Item, Item]" lines of the sidebar: the entries the user may reach. The
+ * "Soon" mark of screens not built yet is left out; which entries carry it is a test of its own.
+ */
 export async function sidebarOutline(page: Page): Promise<string[]> {
 	return page.getByTestId('sidebar-groups').locator('section').evaluateAll((sections) =>
 		sections.map((section) => {
+			const text = (node: Element | null) => (node?.textContent ?? '').replace(/\s+Soon\s*$/, '').trim();
 			const title = section.querySelector('h2')?.textContent?.trim() ?? '';
 			const entries = Array.from(section.querySelectorAll(':scope > ul > li')).map((entry) => {
-				const label = entry.querySelector('a, button')?.textContent?.trim() ?? '';
-				const items = Array.from(entry.querySelectorAll(':scope > ul > li > a:first-child')).map((a) => a.textContent?.trim());
+				const label = text(entry.querySelector('a, button'));
+				const items = Array.from(entry.querySelectorAll(':scope > ul > li > a:first-child')).map((a) => text(a));
 				return items.length ? `${label}[${items.join(', ')}]` : label;
 			});
 			return `${title}: ${entries.join(' ')}`;
