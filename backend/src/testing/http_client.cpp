@@ -11,17 +11,25 @@ namespace ostrel::testing {
 
 namespace {
 
+// A connected socket to the test server on loopback; throws (closing it) when nobody answers.
+int connect_loopback(unsigned short port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw std::runtime_error("cannot connect to the test server");
+    }
+    return fd;
+}
+
 class Socket {
   public:
-    explicit Socket(unsigned short port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            throw std::runtime_error("cannot connect to the test server");
-        }
-    }
+    explicit Socket(unsigned short port) : fd_(connect_loopback(port)) {}
     ~Socket() { ::close(fd_); }
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
@@ -144,16 +152,7 @@ Reply Client::login(std::string_view email, std::string_view password) {
     return post("/api/auth/login", boost::json::object{{"email", email}, {"password", password}});
 }
 
-OpenConnection::OpenConnection(unsigned short port)
-    : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        throw std::runtime_error("cannot connect to the test server");
-    }
-}
+OpenConnection::OpenConnection(unsigned short port) : fd_(connect_loopback(port)) {}
 
 OpenConnection::~OpenConnection() {
     ::close(fd_);
