@@ -46,11 +46,11 @@ TEST(SetupForms, LengthsCountCharactersAndBlankMeansNone) {
     boost::json::object fields{{"a", "  "}, {"b", " x "}, {"c", nullptr}};
     Form form(fields);
     EXPECT_FALSE(form.optional("a", 5));
-    EXPECT_EQ(form.optional("b", 5), "x");
+    EXPECT_EQ(form.optional("b", 5).value_or(""), "x");
     EXPECT_FALSE(form.optional("c", 5));
     EXPECT_FALSE(form.optional("missing", 5));
     EXPECT_TRUE(form.valid());
-    EXPECT_EQ(form.optional("b", 0), "x");
+    EXPECT_EQ(form.optional("b", 0).value_or(""), "x");
     EXPECT_FALSE(form.valid());
 }
 

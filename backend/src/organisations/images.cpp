@@ -2,8 +2,6 @@
 // new cover photo never replaces the logo. Like profile photos they are drawn by plain image
 // elements without a session, so each is served from an address that names a fresh random
 // file id and stops working once the image is replaced or removed.
-#include "organisations/images.hpp"
-
 #include "accounts/image_kind.hpp"
 #include "app.hpp"
 #include "core/clock.hpp"
@@ -12,6 +10,7 @@
 #include "core/multipart.hpp"
 #include "core/storage.hpp"
 #include "organisations/removals.hpp"
+#include "organisations/routes.hpp"
 #include "organisations/scope.hpp"
 
 namespace ostrel::organisations {

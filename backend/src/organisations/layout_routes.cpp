@@ -289,12 +289,6 @@ template <class Handler> ScopedHandler scoped(App& app, Handler handler) {
 
 } // namespace
 
-void add_search_routes(http::Router& router, App& app);
-void add_screen_service_routes(http::Router& router, App& app);
-void add_setup_routes(http::Router& router, App& app);
-void add_settings_routes(http::Router& router, App& app);
-void add_image_routes(http::Router& router, App& app);
-
 void add_routes(http::Router& router, App& app) {
     Routes routes(router, app);
     const auto project = in_project(path("organisationId"), path("projectId"));

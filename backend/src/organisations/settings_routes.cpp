@@ -352,16 +352,18 @@ http::Response add_organisation_admin(App& app, http::Request&, Scope& scope) {
     return ok({{"message", "Admin added successfully"}, {"id", member}});
 }
 
-std::vector<Location> locate_organisation_members(db::Connection& connection,
-                                                  const std::vector<std::string>& ids) {
-    std::vector<Location> out;
-    for (const auto& id : ids) {
-        if (auto row = connection.first(
-                "SELECT organisation_id FROM organisation_users WHERE id = $1", {id})) {
-            out.push_back({row->text(0), "", ""});
+// Finds where each record named lives; `sql` reads its organisation and project ('' for an
+// organisation's own records) by id.
+Locator locate_with(std::string sql) {
+    return [sql = std::move(sql)](db::Connection& connection, const std::vector<std::string>& ids) {
+        std::vector<Location> out;
+        for (const auto& id : ids) {
+            if (auto row = connection.first(sql, {id})) {
+                out.push_back({row->text(0), row->text(1), ""});
+            }
         }
-    }
-    return out;
+        return out;
+    };
 }
 
 http::Response remove_organisation_admin(App& app, http::Request& request, Scope& scope) {
@@ -432,19 +434,6 @@ http::Response add_project_admin(App& app, http::Request&, Scope& scope) {
     return ok({{"message", "Admin added successfully"}, {"id", id}});
 }
 
-std::vector<Location> locate_project_admins(db::Connection& connection,
-                                            const std::vector<std::string>& ids) {
-    std::vector<Location> out;
-    for (const auto& id : ids) {
-        if (auto row = connection.first("SELECT p.organisation_id, p.id FROM project_admins a "
-                                        "JOIN projects p ON p.id = a.project_id WHERE a.id = $1",
-                                        {id})) {
-            out.push_back({row->text(0), row->text(1), ""});
-        }
-    }
-    return out;
-}
-
 http::Response remove_project_admin(App& app, http::Request& request, Scope& scope) {
     if (scope.reached.empty()) {
         return fail(404, "Admin not found");
@@ -508,7 +497,9 @@ void add_settings_routes(http::Router& router, App& app) {
                in_organisation(body("organisationId")).writes(),
                scoped(app, add_organisation_admin));
     routes.add("DELETE", "/api/organisations/admins",
-               at_records(query("adminId"), locate_organisation_members)
+               at_records(query("adminId"),
+                          locate_with("SELECT organisation_id, '' FROM organisation_users "
+                                      "WHERE id = $1"))
                    .missing_as("Admin not found")
                    .writes(),
                scoped(app, remove_organisation_admin));
@@ -518,7 +509,9 @@ void add_settings_routes(http::Router& router, App& app) {
                in_project(Field{}, body("projectId")).for_host().writes(),
                scoped(app, add_project_admin));
     routes.add("DELETE", "/api/projects/admins",
-               at_records(query("adminId"), locate_project_admins)
+               at_records(query("adminId"),
+                          locate_with("SELECT p.organisation_id, p.id FROM project_admins a "
+                                      "JOIN projects p ON p.id = a.project_id WHERE a.id = $1"))
                    .missing_as("Admin not found")
                    .for_host()
                    .writes(),

@@ -29,7 +29,7 @@ class SetupApi : public SharedServerTest {
         if (!body.contains("form")) {
             return out;
         }
-        const auto& errors = body.at("form").at("errors").as_object();
+        const auto& errors = body.at("form").as_object().at("errors").as_object();
         if (auto it = errors.find(field); it != errors.end()) {
             for (const auto& message : it->value().as_array()) {
                 out.emplace_back(message.as_string());
@@ -60,6 +60,10 @@ class SetupApi : public SharedServerTest {
                     bytes + "\r\n--" + boundary + "--\r\n";
         return client.request("POST", target, body,
                               {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+    }
+    static json::array users(Client& client) {
+        auto reply = client.get("/api/organisations/users?organisationId=" + ids.harbour);
+        return json::parse(reply.body).as_array();
     }
     static inline ServerProcess::Demo ids;
 };
@@ -270,10 +274,8 @@ TEST_F(SetupApi, ApplicationsAreReviewedWithTheOrganisationsOwnTemplatesOnly) {
     EXPECT_EQ(mine[0].as_object().at("status").as_string(), "approved");
     EXPECT_EQ(mine[0].as_object().at("adminResponse").as_string(), "Welcome aboard");
     bool member = false;
-    for (const auto& m : as("guest@ostrel.test")
-                             .get("/api/organisations/user")
-                             .json()["organisations"]
-                             .as_array()) {
+    auto memberships = as("guest@ostrel.test").get("/api/organisations/user").json();
+    for (const auto& m : memberships["organisations"].as_array()) {
         member = member || m.as_object().at("organisationId").as_string() == ids.harbour;
     }
     EXPECT_TRUE(member);
@@ -324,6 +326,9 @@ TEST_F(SetupApi, OnlyAHostMemberWithTheRightCreatesProjects) {
                   .status,
               403);
     auto admin = as("admin@ostrel.test");
+    // Creating an organisation made it the active one; the wizard offers the active one.
+    admin.post("/api/settings/profile/organisation/set-active",
+               json::object{{"organisationId", ids.harbour}});
     EXPECT_EQ(admin.get("/api/add-project/data").json()["organisationId"].as_string(), ids.harbour);
     auto short_name = admin.post("/api/add-project",
                                  json::object{{"name", "X"}, {"organisationId", ids.harbour}});
@@ -463,9 +468,7 @@ TEST_F(SetupApi, OnlyAdministratorsChangeSettingsAndTheLastOneStays) {
 
     // Norights becomes an administrator, then is removed again.
     std::string norights_member;
-    for (const auto& user :
-         json::parse(admin.get("/api/organisations/users?organisationId=" + ids.harbour).body)
-             .as_array()) {
+    for (const auto& user : users(admin)) {
         if (user.as_object().at("email").as_string() == "norights@ostrel.test") {
             norights_member = std::string(user.as_object().at("id").as_string());
         }
@@ -483,9 +486,7 @@ TEST_F(SetupApi, OnlyAdministratorsChangeSettingsAndTheLastOneStays) {
 
     // A project administrator list: the organisation's administrators are not removable there.
     std::string contracts_member;
-    for (const auto& user :
-         json::parse(admin.get("/api/organisations/users?organisationId=" + ids.harbour).body)
-             .as_array()) {
+    for (const auto& user : users(admin)) {
         if (user.as_object().at("email").as_string() == "contracts@ostrel.test") {
             contracts_member = std::string(user.as_object().at("id").as_string());
         }
