@@ -6,7 +6,7 @@
 #include "core/crypto.hpp"
 #include "core/gate.hpp"
 #include "organisations/form.hpp"
-#include "organisations/rights.hpp"
+#include "permissions/rights.hpp"
 #include "organisations/routes.hpp"
 #include "organisations/scope.hpp"
 #include "organisations/tool_defaults.hpp"
