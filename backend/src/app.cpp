@@ -4,6 +4,7 @@
 #include "accounts/backoff.hpp"
 #include "accounts/rate_limit.hpp"
 #include "accounts/routes.hpp"
+#include "billing/routes.hpp"
 #include "core/crypto.hpp"
 #include "core/json.hpp"
 #include "core/migrate.hpp"
@@ -16,6 +17,7 @@
 #include "files/cleanup.hpp"
 #include "files/deletion_guards.hpp"
 #include "files/routes.hpp"
+#include "organisations/removals.hpp"
 #include "organisations/rights.hpp"
 #include "organisations/routes.hpp"
 
@@ -92,6 +94,8 @@ void add_all_routes(http::Router& router, App& app) {
     organisations::add_routes(router, app);
     files::add_routes(router, app);
     documents::add_routes(router, app);
+    billing::add_routes(router, app);
+    organisations::add_removal_routes(router, app);
 }
 
 void clean_up(App& app) {
@@ -100,6 +104,8 @@ void clean_up(App& app) {
     documents::remove_stale_provisional(app, age);
     files::remove_orphans(app, age);
     accounts::remove_orphan_avatars(app, age);
+    // Objects whose records a committed delete removed: no age to wait for.
+    organisations::finish_removals(app);
 }
 
 int run_helper() {

@@ -64,7 +64,8 @@ http::Response save_profile(App& app, http::Request& request, Access& access) {
 http::Response applications(App& app, http::Request&, Access& access) {
     json::array list;
     for (const auto& row : app.database->query("SELECT a.id, a.organisation_id, o.name, a.status, "
-                                               "a.created_at FROM organisation_applications a "
+                                               "a.created_at, a.message, a.admin_response "
+                                               "FROM organisation_applications a "
                                                "JOIN organisations o ON o.id = a.organisation_id "
                                                "WHERE a.user_id = $1 ORDER BY a.created_at DESC",
                                                {access.user().id})) {
@@ -72,7 +73,9 @@ http::Response applications(App& app, http::Request&, Access& access) {
                                     {"organisationId", row.text(1)},
                                     {"organisationName", row.text(2)},
                                     {"status", row.text(3)},
-                                    {"dateCreated", row.text(4)}});
+                                    {"dateCreated", row.text(4)},
+                                    {"message", nullable(row.optional_text(5))},
+                                    {"adminResponse", nullable(row.optional_text(6))}});
     }
     return ok({{"applications", std::move(list)}});
 }

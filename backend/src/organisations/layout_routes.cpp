@@ -289,9 +289,6 @@ template <class Handler> ScopedHandler scoped(App& app, Handler handler) {
 
 } // namespace
 
-void add_search_routes(http::Router& router, App& app);
-void add_screen_service_routes(http::Router& router, App& app);
-
 void add_routes(http::Router& router, App& app) {
     Routes routes(router, app);
     const auto project = in_project(path("organisationId"), path("projectId"));
@@ -318,6 +315,9 @@ void add_routes(http::Router& router, App& app) {
                in_organisation(body("organisationId")), with(app, set_active));
     add_search_routes(router, app);
     add_screen_service_routes(router, app);
+    add_setup_routes(router, app);
+    add_settings_routes(router, app);
+    add_image_routes(router, app);
 }
 
 } // namespace ostrel::organisations

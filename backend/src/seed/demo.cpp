@@ -146,6 +146,14 @@ void seed_demo(App& app) {
         }
         b.project_member(riverside, guest, guest_membership, documents_only);
         b.project_member(riverside, norights, norights_membership, no_access);
+
+        // Something for the applications page to show, and a code the card form accepts.
+        tx.query("INSERT INTO organisation_applications (id, organisation_id, user_id, status, "
+                 "message, created_at) VALUES ($1, $2, $3, 'pending', $4, $5)",
+                 {crypto::random_id(), harbour, guest,
+                  "We are the structural engineers on Riverside Tower.", b.now});
+        tx.query("INSERT INTO billing_promotion_codes (code, description, percent_off) "
+                 "VALUES ('WELCOME20', '20% off your first three months', 20)");
     });
 }
 
