@@ -1,5 +1,6 @@
 import { expect, test } from './support/backend-fixture';
 import { projectByName } from './support/demo';
+import { nameOrganisation } from './support/onboarding';
 import { signIn, signInAt } from './support/session';
 
 const ONE_PIXEL_PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
@@ -37,9 +38,19 @@ test.describe('session', () => {
 		await expect.poll(() => photo.evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth)).toBe(1);
 		await next.click();
 		await expect(page.getByRole('heading', { name: 'Organisation (optional)' })).toBeVisible();
-		// Without an organisation the step cannot be passed; the step query leads on.
+		// Without an organisation the step cannot be passed: create one and come back to it.
 		await expect(next).toBeDisabled();
-		await page.goto(`${baseUrl}/onboarding?step=welcome`);
+		await page.getByRole('button', { name: 'Create an organisation' }).click();
+		await expect(page).toHaveURL(/\/add-org\?returnTo=%2Fonboarding%3Fstep%3Dorganisation&inline=true/);
+		await nameOrganisation(page, `Newcomer Surveying ${Date.now()}`, 'Guest');
+		await expect(page.getByText('Organisation created successfully')).toBeVisible();
+		for (const step of ['Details', 'Profile', 'Tools']) {
+			await expect(page.getByRole('heading', { name: new RegExp(`^${step}`) })).toBeVisible();
+			await page.getByRole('button', { name: 'Skip' }).click();
+		}
+		await page.getByRole('button', { name: 'Finish' }).click();
+		await expect(page).toHaveURL(/\/onboarding\?step=organisation$/);
+		await page.getByRole('button', { name: 'Next' }).click();
 		await page.getByRole('button', { name: 'Finish' }).click();
 
 		await expect(page).toHaveURL(/\/dashboard$/);

@@ -1,3 +1,5 @@
+import { imageFileName } from '$lib/components/images/crop';
+
 export const STEPS = [
 	{ id: 'name', label: 'Name', description: 'Tell us who you are', optional: false },
 	{ id: 'details', label: 'Details', description: 'Optional profile information', optional: true },
@@ -22,9 +24,7 @@ export function profilePayload(fields: { firstName: string; lastName: string; jo
 
 /** The avatar's file name follows its type: png, webp, else jpg. */
 export function avatarFileName(type: string): string {
-	if (type === 'image/png') return 'avatar.png';
-	if (type === 'image/webp') return 'avatar.webp';
-	return 'avatar.jpg';
+	return imageFileName('avatar', type);
 }
 
 /** "/add-org" with the form-encoded way back to this step. */

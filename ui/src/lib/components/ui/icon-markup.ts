@@ -35,3 +35,5 @@ export const close = '<path d="M18 6 6 18M6 6l12 12"/>';
 export const arrowUp = '<path d="m5 12 7-7 7 7M12 19V5"/>';
 export const arrowDown = '<path d="M12 5v14m7-7-7 7-7-7"/>';
 export const arrowUpDown = '<path d="m21 16-4 4-4-4M17 20V4M3 8l4-4 4 4M7 4v16"/>';
+export const check = '<path d="M20 6 9 17l-5-5"/>';
+export const camera = '<path d="M13.997 4a2 2 0 0 1 1.76 1.05l.486.9A2 2 0 0 0 18.003 7H20a2 2 0 0 1 2 2v9a2 2 0 0 1-2 2H4a2 2 0 0 1-2-2V9a2 2 0 0 1 2-2h1.997a2 2 0 0 0 1.759-1.048l.489-.904A2 2 0 0 1 10.004 4z"/><circle cx="12" cy="13" r="3"/>';

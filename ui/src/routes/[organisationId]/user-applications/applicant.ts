@@ -1,0 +1,17 @@
+import type { MembershipApplication } from './+page';
+
+/** Full name when both parts are present, else the e-mail address, else "Unknown User". */
+export function applicantName(application: Pick<MembershipApplication, 'userFirstName' | 'userLastName' | 'userEmail'>): string {
+	const first = application.userFirstName?.trim();
+	const last = application.userLastName?.trim();
+	if (first && last) return `${first} ${last}`;
+	return application.userEmail?.trim() || 'Unknown User';
+}
+
+/** The approval request: template and response only when given. */
+export function reviewBody(applicationId: string, templateId: string, response: string): Record<string, string> {
+	const body: Record<string, string> = { applicationId };
+	if (templateId) body.permissionTemplateId = templateId;
+	if (response.trim()) body.adminResponse = response.trim();
+	return body;
+}
