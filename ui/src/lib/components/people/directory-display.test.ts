@@ -12,7 +12,7 @@ describe('directory names', () => {
 		[{ firstName: 'Ada', lastName: 'Lovell', email: 'ada@x.test' }, 'Ada Lovell', 'AL'],
 		[{ firstName: null, lastName: 'lovell', email: 'ada@x.test' }, 'lovell', 'L'],
 		[{ firstName: 'ada', lastName: '', email: 'ada@x.test' }, 'ada', 'A'],
-		[{ email: 'ada@x.test' }, 'Unknown', 'OS']
+		[{ firstName: undefined, email: 'ada@x.test' }, 'Unknown', 'OS']
 	])('%j → "%s", "%s"', (person, name, initials) => {
 		expect(directoryName(person)).toBe(name);
 		expect(directoryInitials(person)).toBe(initials);

@@ -10,7 +10,7 @@ export function directoryName(person: PersonNames | null | undefined): string {
 
 /** The person's initials, else the user menu's placeholder. */
 export function directoryInitials(person: Pick<PersonNames, 'firstName' | 'lastName'> | null | undefined): string {
-	return userInitials({ firstName: person?.firstName ?? undefined, lastName: person?.lastName ?? undefined });
+	return userInitials({ firstName: person?.firstName ?? null, lastName: person?.lastName ?? null });
 }
 
 /** The picture's absolute address, or null when initials are drawn. */

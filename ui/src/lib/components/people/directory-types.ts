@@ -62,3 +62,13 @@ export interface TemplatePermission {
 	value: boolean;
 	permission?: { name?: string | null; description?: string | null; category?: string | null } | null;
 }
+
+/** What the organisation detail sheet shows; the contract screens pass their company records. */
+export interface SheetOrganisation {
+	name: string;
+	logoUrl?: string | null;
+	description?: string | null;
+	discipline?: string | null;
+	dateCreated?: string | null;
+	members?: OrganisationMember[];
+}
