@@ -97,3 +97,16 @@ export function valuesAfterSave(values: readonly TemplatePermissionValue[], temp
 		...[...chosen].map((permissionId) => ({ permissionTemplateId: templateId, permissionId, value: true }))
 	];
 }
+
+/** The catalogue by category, in the order categories first occur; a missing one is "General". */
+export function catalogueGroups<E extends { id: string; category?: string | null }>(catalogue: readonly E[]): { name: string; entries: E[] }[] {
+	const groups = new Map<string, E[]>();
+	for (const entry of catalogue) {
+		const raw = entry.category || 'General';
+		const name = raw.charAt(0).toUpperCase() + raw.slice(1);
+		const list = groups.get(name) ?? [];
+		list.push(entry);
+		groups.set(name, list);
+	}
+	return [...groups].map(([name, entries]) => ({ name, entries }));
+}
