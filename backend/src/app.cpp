@@ -10,14 +10,16 @@
 #include "core/outbox.hpp"
 #include "core/sandbox.hpp"
 #include "core/storage.hpp"
+#include "directory/routes.hpp"
 #include "documents/cleanup.hpp"
 #include "documents/parse_jobs.hpp"
 #include "documents/routes.hpp"
 #include "files/cleanup.hpp"
 #include "files/deletion_guards.hpp"
 #include "files/routes.hpp"
-#include "organisations/rights.hpp"
 #include "organisations/routes.hpp"
+#include "permissions/rights.hpp"
+#include "permissions/routes.hpp"
 
 #include <csignal>
 #include <fcntl.h>
@@ -70,6 +72,7 @@ App::App(Config settings) : config(std::move(settings)) {
         config.database_location(), static_cast<std::size_t>(std::max(1, config.workers)) + 2);
     db::migrate(*database);
     database->transaction([](db::Connection& tx) { rights::install_catalogue(tx); });
+    set_rights_source(rights::template_rights());
     store = std::make_unique<LocalStore>(config.data_dir, config.public_url, signing_key);
     address_limiter = std::make_unique<RateLimiter>(30, std::chrono::minutes(10));
     login_backoff = std::make_unique<Backoff>(5, std::chrono::seconds(2), std::chrono::minutes(15));
@@ -92,6 +95,8 @@ void add_all_routes(http::Router& router, App& app) {
     organisations::add_routes(router, app);
     files::add_routes(router, app);
     documents::add_routes(router, app);
+    permissions::add_routes(router, app);
+    directory::add_routes(router, app);
 }
 
 void clean_up(App& app) {

@@ -1,9 +1,47 @@
 #include "core/access.hpp"
 
-#include "app.hpp"
-#include "organisations/rights.hpp"
+#include <mutex>
 
 namespace ostrel {
+
+namespace {
+
+std::mutex source_mutex;
+std::shared_ptr<const RightsSource> installed_source;
+
+std::shared_ptr<const RightsSource> current_source() {
+    std::lock_guard lock(source_mutex);
+    return installed_source;
+}
+
+} // namespace
+
+void set_rights_source(std::shared_ptr<const RightsSource> source) {
+    std::lock_guard lock(source_mutex);
+    installed_source = std::move(source);
+}
+
+namespace rights {
+
+bool has_category(const json::object& rights, std::string_view category) {
+    auto it = rights.find(category);
+    return it != rights.end() && it->value().is_array() && !it->value().as_array().empty();
+}
+
+bool has_permission(const json::object& rights, std::string_view category, std::string_view key) {
+    auto it = rights.find(category);
+    if (it == rights.end() || !it->value().is_array()) {
+        return false;
+    }
+    for (const auto& entry : it->value().as_array()) {
+        if (entry.is_string() && entry.as_string() == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace rights
 
 Access::Access(db::Database& database, SessionUser user)
     : database_(database), user_(std::move(user)) {
@@ -77,11 +115,12 @@ bool Access::can_see_organisation(std::string_view organisation_id) {
 const json::object& Access::project_rights(std::string_view project_id) {
     auto found = project_rights_.find(project_id);
     if (found == project_rights_.end()) {
-        auto connection = database_.lease();
-        found = project_rights_
-                    .emplace(std::string(project_id),
-                             rights::project_rights(*connection, user_.id, project_id))
-                    .first;
+        json::object granted;
+        if (auto source = current_source()) {
+            auto connection = database_.lease();
+            granted = source->project_rights(*connection, user_.id, project_id);
+        }
+        found = project_rights_.emplace(std::string(project_id), std::move(granted)).first;
     }
     return found->second;
 }
@@ -89,11 +128,13 @@ const json::object& Access::project_rights(std::string_view project_id) {
 const json::object& Access::organisation_rights(std::string_view organisation_id) {
     auto found = organisation_rights_.find(organisation_id);
     if (found == organisation_rights_.end()) {
-        auto connection = database_.lease();
-        found = organisation_rights_
-                    .emplace(std::string(organisation_id),
-                             rights::organisation_rights(*connection, user_.id, organisation_id))
-                    .first;
+        json::object granted;
+        if (auto source = current_source()) {
+            auto connection = database_.lease();
+            granted = source->organisation_rights(*connection, user_.id, organisation_id);
+        }
+        found =
+            organisation_rights_.emplace(std::string(organisation_id), std::move(granted)).first;
     }
     return found->second;
 }

@@ -10,10 +10,30 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace ostrel {
 
 struct App;
+
+// Rights objects ({category: [key, …]}, only categories with keys) checks that need no source.
+namespace rights {
+bool has_category(const json::object& rights, std::string_view category);
+bool has_permission(const json::object& rights, std::string_view category, std::string_view key);
+} // namespace rights
+
+// Where rights objects come from. The core only asks; the module that owns permission templates
+// answers, once registered at start-up. Until then everyone holds nothing.
+class RightsSource {
+  public:
+    virtual ~RightsSource() = default;
+    virtual json::object project_rights(db::Connection& connection, std::string_view user_id,
+                                        std::string_view project_id) const = 0;
+    virtual json::object organisation_rights(db::Connection& connection, std::string_view user_id,
+                                             std::string_view organisation_id) const = 0;
+};
+
+void set_rights_source(std::shared_ptr<const RightsSource> source);
 
 struct OrganisationMembership {
     std::string organisation_id;

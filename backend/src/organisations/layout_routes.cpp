@@ -3,7 +3,7 @@
 #include "accounts/flow.hpp"
 #include "app.hpp"
 #include "core/gate.hpp"
-#include "organisations/rights.hpp"
+#include "permissions/rights.hpp"
 #include "organisations/routes.hpp"
 
 namespace ostrel::organisations {

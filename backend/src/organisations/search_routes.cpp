@@ -1,7 +1,7 @@
 // The sidebar search: only over what the caller may see in the open organisation or project.
 #include "app.hpp"
 #include "core/gate.hpp"
-#include "organisations/rights.hpp"
+#include "permissions/rights.hpp"
 
 namespace ostrel::organisations {
 

@@ -4,7 +4,7 @@
 #include "app.hpp"
 #include "core/clock.hpp"
 #include "core/crypto.hpp"
-#include "organisations/rights.hpp"
+#include "permissions/rights.hpp"
 
 namespace ostrel {
 

@@ -2,8 +2,11 @@
 // objects of the layout replies: {category: [key, …]}, only categories with keys.
 #pragma once
 
+#include "core/access.hpp"
 #include "core/db.hpp"
 #include "core/json.hpp"
+
+#include <memory>
 
 namespace ostrel::rights {
 
@@ -23,7 +26,7 @@ json::object project_rights(db::Connection& connection, std::string_view user_id
 json::object organisation_rights(db::Connection& connection, std::string_view user_id,
                                  std::string_view organisation_id);
 
-bool has_category(const json::object& rights, std::string_view category);
-bool has_permission(const json::object& rights, std::string_view category, std::string_view key);
+// The source the core asks (core/access.hpp), registered from app.cpp.
+std::shared_ptr<const RightsSource> template_rights();
 
 } // namespace ostrel::rights

@@ -1,4 +1,4 @@
-#include "organisations/rights.hpp"
+#include "permissions/rights.hpp"
 
 namespace ostrel::rights {
 
@@ -96,7 +96,11 @@ json::object project_rights(db::Connection& connection, std::string_view user_id
                             std::string_view project_id) {
     auto rows = connection.query(
         "SELECT p.category, p.name FROM project_users pu "
-        "JOIN permission_template_items i ON i.template_id = pu.template_id "
+        "JOIN projects pr ON pr.id = pu.project_id "
+        "JOIN permission_templates t ON t.id = pu.template_id AND t.scope = 'project' "
+        "AND t.organisation_id = pr.organisation_id "
+        "AND (t.project_id IS NULL OR t.project_id = pu.project_id) "
+        "JOIN permission_template_items i ON i.template_id = t.id "
         "JOIN permissions p ON p.id = i.permission_id "
         "WHERE pu.project_id = $1 AND pu.user_id = $2 AND p.scope = 'project' "
         "UNION "
@@ -113,7 +117,9 @@ json::object organisation_rights(db::Connection& connection, std::string_view us
                                  std::string_view organisation_id) {
     auto rows = connection.query(
         "SELECT p.category, p.name FROM organisation_users ou "
-        "JOIN permission_template_items i ON i.template_id = ou.template_id "
+        "JOIN permission_templates t ON t.id = ou.template_id AND t.scope = 'organisation' "
+        "AND t.organisation_id = ou.organisation_id "
+        "JOIN permission_template_items i ON i.template_id = t.id "
         "JOIN permissions p ON p.id = i.permission_id "
         "WHERE ou.organisation_id = $1 AND ou.user_id = $2 AND p.scope = 'organisation' "
         "UNION "
@@ -128,22 +134,24 @@ json::object organisation_rights(db::Connection& connection, std::string_view us
     return group_by_category(rows);
 }
 
-bool has_category(const json::object& rights, std::string_view category) {
-    auto it = rights.find(category);
-    return it != rights.end() && it->value().is_array() && !it->value().as_array().empty();
-}
+namespace {
 
-bool has_permission(const json::object& rights, std::string_view category, std::string_view key) {
-    auto it = rights.find(category);
-    if (it == rights.end() || !it->value().is_array()) {
-        return false;
+class TemplateRights final : public RightsSource {
+  public:
+    json::object project_rights(db::Connection& connection, std::string_view user_id,
+                                std::string_view project_id) const override {
+        return rights::project_rights(connection, user_id, project_id);
     }
-    for (const auto& entry : it->value().as_array()) {
-        if (entry.is_string() && entry.as_string() == key) {
-            return true;
-        }
+    json::object organisation_rights(db::Connection& connection, std::string_view user_id,
+                                     std::string_view organisation_id) const override {
+        return rights::organisation_rights(connection, user_id, organisation_id);
     }
-    return false;
+};
+
+} // namespace
+
+std::shared_ptr<const RightsSource> template_rights() {
+    return std::make_shared<TemplateRights>();
 }
 
 } // namespace ostrel::rights
