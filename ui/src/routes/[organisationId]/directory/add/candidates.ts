@@ -11,7 +11,7 @@ export interface OrganisationCandidate {
 	/** The organisation the person is active in, by name. */
 	organisation?: string | { name?: string | null } | null;
 	/** Every organisation the person belongs to, by name. */
-	memberships?: (string | { name?: string | null })[] | null;
+	memberships?: string | (string | { name?: string | null })[] | null;
 	dateCreated?: string | null;
 }
 
@@ -24,7 +24,9 @@ export function activeOrganisation(candidate: OrganisationCandidate): string {
 }
 
 export function membershipNames(candidate: OrganisationCandidate): string {
-	return (candidate.memberships ?? []).map(nameOf).filter(Boolean).join(', ');
+	const memberships = candidate.memberships;
+	if (typeof memberships === 'string') return memberships;
+	return (memberships ?? []).map(nameOf).filter(Boolean).join(', ');
 }
 
 export type ToastKind = 'success' | 'error' | 'info' | 'warning';
