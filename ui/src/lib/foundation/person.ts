@@ -32,3 +32,19 @@ export function personInitials(person: PersonNames | null | undefined): string {
 	}
 	return `${first.charAt(0)}${last.charAt(0)}`.toUpperCase();
 }
+
+/** Where a person's picture comes from: an uploaded one wins over an outside address. */
+export interface PersonPicture {
+	avatarStorageKey?: string | null;
+	avatarUrl?: string | null;
+}
+
+/**
+ * The backend path (or outside address) of a person's picture, before `resolveApiUrl`; null
+ * when initials are drawn instead.
+ */
+export function avatarPath(person: PersonPicture | null | undefined): string | null {
+	const key = person?.avatarStorageKey?.trim();
+	if (key) return `/api/settings/account/profile/avatar/${encodeURIComponent(key)}`;
+	return person?.avatarUrl?.trim() || null;
+}

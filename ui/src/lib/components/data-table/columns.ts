@@ -14,7 +14,7 @@ const NO_TEXT_FILTER = new Set([
 	'memberCount'
 ]);
 
-export const DATE_RANGE_COLUMNS = new Set(['dateModified', 'revisionDate']);
+export const DATE_RANGE_COLUMNS = new Set(['dateModified', 'revisionDate', 'dateCreated']);
 
 export function readValue<T>(column: DataTableColumn<T>, record: T): unknown {
 	if (column.accessor) return column.accessor(record);

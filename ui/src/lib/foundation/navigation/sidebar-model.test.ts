@@ -133,7 +133,9 @@ describe('screens not built yet', () => {
 		expect(byLabel('All Documents')[0]).toMatchObject({ action: { url: '/o1/p1/documents/upload' } });
 		expect(byLabel('All Documents')[0].soon).toBeUndefined();
 		expect(byLabel('Temporary Documents')[0].soon).toBeUndefined();
-		for (const label of ['Inbox', 'People', 'All Contracts', 'All Packages', 'Conversations']) {
+		expect(byLabel('People')[0]).toMatchObject({ action: { url: '/o1/p1/directory/people/add' } });
+		expect(byLabel('People')[0].soon).toBeUndefined();
+		for (const label of ['Inbox', 'Distribution Groups', 'All Contracts', 'All Packages', 'Conversations']) {
 			expect(byLabel(label)[0]).toMatchObject({ soon: true });
 			expect(byLabel(label)[0].action).toBeUndefined();
 		}
