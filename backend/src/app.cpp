@@ -2,6 +2,7 @@
 
 #include "accounts/avatar.hpp"
 #include "accounts/backoff.hpp"
+#include "accounts/photo_check.hpp"
 #include "accounts/rate_limit.hpp"
 #include "accounts/routes.hpp"
 #include "billing/routes.hpp"
@@ -18,6 +19,7 @@
 #include "files/cleanup.hpp"
 #include "files/deletion_guards.hpp"
 #include "files/routes.hpp"
+#include "files/spooling.hpp"
 #include "organisations/removals.hpp"
 #include "organisations/routes.hpp"
 #include "permissions/rights.hpp"
@@ -81,6 +83,7 @@ App::App(Config settings) : config(std::move(settings)) {
     mail_per_email = std::make_unique<RateLimiter>(5, std::chrono::hours(1));
     mail_per_client = std::make_unique<RateLimiter>(30, std::chrono::hours(1));
     deletion_guards = std::make_unique<files::DeletionGuards>();
+    spooling = std::make_unique<files::SpoolingBytes>();
     // Two helpers at a time: enough to keep thumbnails coming, never all the cores.
     parsers = std::make_unique<sandbox::Runner>(
         sandbox::Runner::Options{{"/proc/self/exe", std::string(helper_command)}, 2, 256});
@@ -117,6 +120,7 @@ int run_helper() {
     // A helper outliving its server would run without a wall clock.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     auto handlers = documents::parse_job_handlers();
+    accounts::add_photo_job_handlers(handlers);
     return sandbox::serve_one_job(handlers);
 }
 
