@@ -14,5 +14,28 @@ export default ts.config(
 		languageOptions: { parserOptions: { projectService: true, extraFileExtensions: ['.svelte'], parser: ts.parser, svelteConfig } }
 	},
 	{ rules: { 'svelte/no-navigation-without-resolve': 'off' } },
+	{
+		// Icons are drawn by StaticIcon from the markup in icon-markup.ts, copied from the icon set.
+		// The set's components build every icon from data at run time, which tables and headers
+		// cannot afford, and two ways of drawing icons drift apart.
+		rules: {
+			'no-restricted-imports': [
+				'error',
+				{
+					patterns: [
+						{
+							group: ['@lucide/svelte', '@lucide/svelte/*'],
+							message: "Draw icons with StaticIcon and markup from '$lib/components/ui/icon-markup' (copy new shapes from the installed icon set)."
+						}
+					]
+				}
+			]
+		}
+	},
+	{
+		// The onboarding screen is being rewritten; these two files keep their icons until then.
+		files: ['src/routes/onboarding/+page.svelte', 'src/routes/onboarding/DetailsStep.svelte'],
+		rules: { 'no-restricted-imports': 'off' }
+	},
 	{ ignores: ['build/', '.svelte-kit/', 'node_modules/'] }
 );

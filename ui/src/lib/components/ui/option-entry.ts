@@ -4,3 +4,8 @@ export interface OptionEntry {
 	name: string;
 	level?: string | null;
 }
+
+/** The level badge drawn after an option's name: entries inherited from the organisation read "Org", all others "Project". */
+export function levelBadge(option: { level?: string | null }): 'Org' | 'Project' {
+	return option.level === 'organisation' ? 'Org' : 'Project';
+}
