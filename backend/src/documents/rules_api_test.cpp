@@ -41,7 +41,7 @@ class DocumentRulesApi : public DocumentsApi {
     }
 
     // The guest keeps only the right to upload documents.
-    void guest_only_uploads(const std::string& known_id) {
+    void guest_only_uploads() {
         database()->query(
             "DELETE FROM permission_template_items WHERE permission_id IN "
             "('p.documents.can_edit_documents', 'p.documents.can_delete_documents') AND "
@@ -116,7 +116,7 @@ TEST_F(DocumentRulesApi, AnUploaderChangesOnlyTheirOwnUnregisteredRows) {
     mark_mailed(hosts);
     auto own = guest_creates("own.pdf", {{"documentNumber", "K-1"}});
     auto discarded = guest_creates("gone.pdf", {{"documentNumber", "K-2"}});
-    guest_only_uploads(hosts);
+    guest_only_uploads();
 
     auto title = [&](const std::string& id) {
         return guest->post("/api/documents/register", json::object{{"id", id}, {"title", "new"}})
