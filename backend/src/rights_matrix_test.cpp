@@ -170,11 +170,10 @@ class RightsMatrix : public documents::test::DocumentsApi {
             create(tag + ".pdf", documents::test::labelled_pdf({tag}),
                    {{"registered", 1}, {"documentNumber", "M-" + tag}}, "application/pdf", project);
         out.key = "documents/" + std::to_string(uploads) + "-" + tag + ".pdf";
-        database(out.document)
-            ->query("INSERT INTO document_mail_references (document_id, mail_item_id, "
-                    "mail_number, subject, sent_at) VALUES ($1, 'mail-m', 'TRN-1', 'Issue', "
-                    "'2026-03-05T04:04:00.000Z')",
-                    {out.document});
+        database()->query("INSERT INTO document_mail_references (document_id, mail_item_id, "
+                          "mail_number, subject, sent_at) VALUES ($1, 'mail-m', 'TRN-1', 'Issue', "
+                          "'2026-03-05T04:04:00.000Z')",
+                          {out.document});
         auto started = admin->post("/api/files/presigned-multipart-url",
                                    json::object{{"key", "documents/upload-" + tag + ".bin"},
                                                 {"fileSize", 10},
@@ -243,7 +242,7 @@ TEST_F(RightsMatrix, EveryRouteFollowsItsDeclaration) {
     }
     const Samples own = samples(ids.riverside, "own");
     const Samples other = samples(ids.northgate, "other");
-    auto connection = database(own.document);
+    auto connection = database();
 
     std::map<std::string, testing::Client> clients;
     for (const auto& caller : callers()) {

@@ -3,10 +3,12 @@
 // start to its first load-finished. Runs alternate. Run through Playwright's runner (see ./run)
 // so it can use the desktop test library; it prints its figure and asserts nothing.
 //
-// The shell is started by WebKitWebDriver, so its figure also carries the driver's session
-// set-up: the ratio errs against the shell.
+// The shell is started by WebKitWebDriver. Its figure runs from the shell process's own start
+// (read from /proc, in clock ticks), so the driver's session set-up before it is left out, as it
+// has no counterpart in the bare window's run.
 import { test } from '@playwright/test';
 import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync, realpathSync } from 'node:fs';
 import { join } from 'node:path';
 import { startBackend } from '../../e2e/lib/backend';
 import { Driver, desktopFixture, environmentFor, killGroup, repoRoot, shellBinary, waitFor } from '../../e2e/desktop/lib';
@@ -14,6 +16,30 @@ import { Driver, desktopFixture, environmentFor, killGroup, repoRoot, shellBinar
 const RUNS = Number(process.env.OSTREL_BENCH_RUNS ?? 5);
 const bareWindow = join(repoRoot, 'build/bench/bare-window');
 const uiIndex = join(repoRoot, 'ui/build/index.html');
+
+// Kernel clock ticks per second for /proc/<pid>/stat's start time; 100 on every Linux build here.
+const CLOCK_TICKS = 100;
+
+/** Wall-clock milliseconds at which the newest running process of `binary` started. */
+function processStartedAt(binary: string): number {
+	// /proc/stat's btime is whole seconds; the uptime read now places boot to 10 ms.
+	const bootedAt = Date.now() - Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
+	const target = realpathSync(binary);
+	let newest = -1;
+	for (const entry of readdirSync('/proc')) {
+		if (!/^\d+$/.test(entry)) continue;
+		try {
+			if (realpathSync(`/proc/${entry}/exe`) !== target) continue;
+			const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+			const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+			newest = Math.max(newest, ticks);
+		} catch {
+			// ended meanwhile, or not ours to read
+		}
+	}
+	if (newest < 0) throw new Error(`no running ${binary}`);
+	return bootedAt + (newest / CLOCK_TICKS) * 1000;
+}
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -26,9 +52,9 @@ test('sign-in form interactive in the shell, against a bare window', async () =>
 	async function shellSeconds(): Promise<number> {
 		const driver = await Driver.start(environmentFor(options));
 		try {
-			const started = Date.now();
 			const session = await driver.newSession(shellBinary, []);
 			try {
+				const started = processStartedAt(shellBinary);
 				const interactiveAt = await waitFor(
 					() =>
 						session.executeScript<number | null>(

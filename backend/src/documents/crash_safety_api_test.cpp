@@ -124,14 +124,14 @@ TEST_F(CrashSafetyApi, KilledAtRandomTheRecordsStayWholeAndCleanUpRemovesTheRest
         stop = true;
         writer.join();
         killer.join();
-        auto database = this->database(anchor);
+        auto database = this->database();
         ASSERT_TRUE(database);
         expect_records_whole(*database, "after crash " + std::to_string(round + 1));
     }
     EXPECT_GT(next, 6) << "the writer got work done between the crashes";
 
     server->kill_and_restart({{"OSTREL_CLEANUP_AGE_SECONDS", "0"}});
-    auto database = this->database(anchor);
+    auto database = this->database();
     expect_records_whole(*database, "after clean-up");
     EXPECT_TRUE(database->query("SELECT id FROM document_revisions WHERE state = 'provisional'", {})
                     .empty());
@@ -161,7 +161,7 @@ TEST_F(CrashSafetyApi, CleanUpWaitsForLeftoversToAgeAndKeepsRegisteredEntries) {
           server->data_dir() / "tmp" / "body-1-1", server->data_dir() / "exports" / "x.zip"}) {
         std::ofstream(path) << "left over";
     }
-    auto database = this->database(registered);
+    auto database = this->database();
     auto revision_state = [&](const std::string& id) {
         auto row = database->first("SELECT state FROM document_revisions WHERE id = $1", {id});
         return row ? row->text(0) : "(none)";

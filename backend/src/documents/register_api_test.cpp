@@ -91,7 +91,7 @@ TEST_F(RegisterApi, DetailListsSiblingRevisionsAndMailReferences) {
                         {{"documentNumber", "D-1"}, {"revision", "A"}, {"registered", 1}});
     auto second = create("d2.pdf", "%PDF-",
                          {{"documentNumber", "D-1"}, {"revision", "B"}, {"registered", 1}});
-    auto connection = database(first);
+    auto connection = database();
     ASSERT_TRUE(connection);
     connection->query(
         "INSERT INTO document_mail_references (document_id, mail_item_id, mail_number, "

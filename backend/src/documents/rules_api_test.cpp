@@ -34,15 +34,15 @@ class DocumentRulesApi : public DocumentsApi {
     }
 
     void mark_mailed(const std::string& id) {
-        database(id)->query("INSERT INTO document_mail_references (document_id, mail_item_id, "
-                            "mail_number, subject, sent_at) VALUES ($1, 'mail-1', 'TRN-1', "
-                            "'Issue', '2026-03-05T04:04:00.000Z')",
-                            {id});
+        database()->query("INSERT INTO document_mail_references (document_id, mail_item_id, "
+                          "mail_number, subject, sent_at) VALUES ($1, 'mail-1', 'TRN-1', "
+                          "'Issue', '2026-03-05T04:04:00.000Z')",
+                          {id});
     }
 
     // The guest keeps only the right to upload documents.
-    void guest_only_uploads(const std::string& known_id) {
-        database(known_id)->query(
+    void guest_only_uploads() {
+        database()->query(
             "DELETE FROM permission_template_items WHERE permission_id IN "
             "('p.documents.can_edit_documents', 'p.documents.can_delete_documents') AND "
             "template_id IN (SELECT id FROM permission_templates WHERE name = "
@@ -116,7 +116,7 @@ TEST_F(DocumentRulesApi, AnUploaderChangesOnlyTheirOwnUnregisteredRows) {
     mark_mailed(hosts);
     auto own = guest_creates("own.pdf", {{"documentNumber", "K-1"}});
     auto discarded = guest_creates("gone.pdf", {{"documentNumber", "K-2"}});
-    guest_only_uploads(hosts);
+    guest_only_uploads();
 
     auto title = [&](const std::string& id) {
         return guest->post("/api/documents/register", json::object{{"id", id}, {"title", "new"}})

@@ -205,24 +205,7 @@ class DocumentsApi : public ::testing::Test {
     }
 
     // The server's own database, to stand in for modules that do not exist yet (mail).
-    std::unique_ptr<db::Connection> database(const std::string& known_document_id) {
-        const char* base = std::getenv("OSTREL_TEST_DATABASE_URL");
-        if (!base || !*base) {
-            return db::open_sqlite((server->data_dir() / "ostrel.db").string());
-        }
-        auto listing = db::open_postgres(base)->query(
-            "SELECT datname FROM pg_database WHERE datname LIKE 'ostrel_test_%'");
-        std::string url(base);
-        for (const auto& row : listing) {
-            auto candidate = db::open_postgres(url.substr(0, url.rfind('/') + 1) + row.text(0));
-            if (candidate->first("SELECT 1 FROM document_revisions WHERE id = $1",
-                                 {known_document_id})) {
-                return candidate;
-            }
-        }
-        ADD_FAILURE() << "the test server's database was not found";
-        return nullptr;
-    }
+    std::unique_ptr<db::Connection> database() { return server->open_database(); }
 
     std::unique_ptr<testing::ServerProcess> server;
     testing::ServerProcess::Demo ids;

@@ -18,7 +18,7 @@ class DeletionGuardApi : public DocumentsApi {
     }
 
     void mark_mailed(const std::string& id) {
-        database(id)->query(
+        database()->query(
             "INSERT INTO document_mail_references (document_id, mail_item_id, mail_number, "
             "subject, sent_at) VALUES ($1, 'mail-1', 'TRN-0001', 'Issue', "
             "'2026-03-05T04:04:00.000Z')",

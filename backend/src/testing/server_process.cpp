@@ -120,6 +120,13 @@ ServerProcess::~ServerProcess() {
     std::filesystem::remove_all(data_dir_, ignored);
 }
 
+std::unique_ptr<db::Connection> ServerProcess::open_database() const {
+    if (!database_url_.empty()) {
+        return db::open_postgres(database_url_);
+    }
+    return db::open_sqlite((data_dir_ / "ostrel.db").string());
+}
+
 std::vector<std::string> ServerProcess::environment() const {
     std::vector<std::string> out;
     for (char** entry = environ; *entry; ++entry) {

@@ -2,6 +2,7 @@
 // demo data, and (when OSTREL_TEST_DATABASE_URL names a PostgreSQL server) a fresh database.
 #pragma once
 
+#include "core/db.hpp"
 #include "testing/http_client.hpp"
 
 #include <filesystem>
@@ -30,6 +31,10 @@ class ServerProcess {
     const std::filesystem::path& data_dir() const { return data_dir_; }
     Client client() const { return Client(port_); }
     std::string log() const;
+
+    // A connection of the test's own to this server's database (its SQLite file, or the
+    // PostgreSQL database made for it), for fixtures that no API call can set up yet.
+    std::unique_ptr<db::Connection> open_database() const;
 
     // Ends the server at once, as a crash would, and starts it again on the same data with
     // these settings added.
