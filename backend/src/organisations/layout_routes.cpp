@@ -3,6 +3,7 @@
 #include "accounts/flow.hpp"
 #include "app.hpp"
 #include "core/gate.hpp"
+#include "organisations/handlers.hpp"
 #include "permissions/rights.hpp"
 #include "organisations/routes.hpp"
 
@@ -276,15 +277,6 @@ http::Response set_active(App& app, http::Request& request, Access& access) {
     return ok({{"message", "Switched to " + membership->name},
                {"organisationId", organisation_id},
                {"organisationName", membership->name}});
-}
-
-// For handlers that need only the caller.
-template <class Handler> ScopedHandler with(App& app, Handler handler) {
-    return [&app, handler](http::Request& r, Scope& s) { return handler(app, r, s.caller()); };
-}
-
-template <class Handler> ScopedHandler scoped(App& app, Handler handler) {
-    return [&app, handler](http::Request& r, Scope& s) { return handler(app, r, s); };
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/crypto.hpp"
 #include "core/gate.hpp"
 #include "organisations/form.hpp"
+#include "organisations/handlers.hpp"
 #include "organisations/routes.hpp"
 #include "organisations/scope.hpp"
 
@@ -334,18 +335,29 @@ http::Response organisation_users(App& app, http::Request&, Scope& scope) {
     return json_reply(200, list);
 }
 
+// Whether the organisation's member is one of its administrators; nothing when `member` names
+// no member of that organisation.
+std::optional<bool> member_is_admin(App& app, std::string_view member,
+                                    std::string_view organisation_id) {
+    auto row = app.database->first(
+        "SELECT is_admin FROM organisation_users WHERE id = $1 AND organisation_id = $2",
+        {member, organisation_id});
+    if (!row) {
+        return std::nullopt;
+    }
+    return row->flag(0);
+}
+
 http::Response add_organisation_admin(App& app, http::Request&, Scope& scope) {
     if (!administers_organisation(scope.caller(), scope.organisation_id)) {
         return not_administrator();
     }
     auto member = field_text(scope.fields, "organisationUserId", 100);
-    auto row = app.database->first(
-        "SELECT is_admin FROM organisation_users WHERE id = $1 AND organisation_id = $2",
-        {member, scope.organisation_id});
-    if (!row) {
+    auto is_admin = member_is_admin(app, member, scope.organisation_id);
+    if (!is_admin) {
         return fail(404, "User not found");
     }
-    if (row->flag(0)) {
+    if (*is_admin) {
         return fail(409, "This user is already an administrator");
     }
     app.database->query("UPDATE organisation_users SET is_admin = 1 WHERE id = $1", {member});
@@ -414,13 +426,11 @@ http::Response add_project_admin(App& app, http::Request&, Scope& scope) {
     const auto& project = *scope.project;
     auto member = field_text(scope.fields, "organisationUserId", 100);
     // Administrators come from the host organisation.
-    auto row = app.database->first(
-        "SELECT is_admin FROM organisation_users WHERE id = $1 AND organisation_id = $2",
-        {member, project.organisation_id});
-    if (!row) {
+    auto is_admin = member_is_admin(app, member, project.organisation_id);
+    if (!is_admin) {
         return fail(404, "User not found");
     }
-    if (row->flag(0)) {
+    if (*is_admin) {
         return fail(409, "Organisation admins already administer every project");
     }
     auto id = crypto::random_id();
@@ -456,10 +466,6 @@ http::Response remove_project_admin(App& app, http::Request& request, Scope& sco
     }
     app.database->query("DELETE FROM project_admins WHERE id = $1", {admin_id});
     return ok({{"message", "Admin removed successfully"}});
-}
-
-template <class Handler> ScopedHandler scoped(App& app, Handler handler) {
-    return [&app, handler](http::Request& r, Scope& s) { return handler(app, r, s); };
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/crypto.hpp"
 #include "core/gate.hpp"
 #include "organisations/form.hpp"
+#include "organisations/handlers.hpp"
 #include "permissions/rights.hpp"
 #include "organisations/routes.hpp"
 #include "organisations/scope.hpp"
@@ -380,14 +381,6 @@ http::Response tool_defaults(App& app, http::Request&, Scope& scope) {
     app.database->transaction(
         [&](db::Connection& tx) { seed_tool_defaults(tx, scope.organisation_id); });
     return ok({{"message", "Tool defaults created successfully"}});
-}
-
-template <class Handler> ScopedHandler with(App& app, Handler handler) {
-    return [&app, handler](http::Request& r, Scope& s) { return handler(app, r, s.caller()); };
-}
-
-template <class Handler> ScopedHandler scoped(App& app, Handler handler) {
-    return [&app, handler](http::Request& r, Scope& s) { return handler(app, r, s); };
 }
 
 } // namespace
