@@ -15,13 +15,13 @@ class DirectoryApi : public PeopleApi {
             .at("users")
             .as_array();
     }
-    static const json::object* person(const json::array& list, std::string_view email) {
+    static std::optional<json::object> person(const json::array& list, std::string_view email) {
         for (const auto& row : list) {
             if (row.as_object().at("email").as_string() == email) {
-                return &row.as_object();
+                return row.as_object();
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
     static std::string template_id(Client& admin, const std::string& name) {
         return named(project_page(admin, ids.riverside).at("templates").as_array(), name);
@@ -31,8 +31,8 @@ class DirectoryApi : public PeopleApi {
 TEST_F(DirectoryApi, PageDataNeedsTheDirectoryRightAndListsThePeople) {
     auto admin = as("admin@ostrel.test");
     auto list = people(admin, ids.riverside);
-    const auto* guest = person(list, "guest@ostrel.test");
-    ASSERT_NE(guest, nullptr);
+    const auto guest = person(list, "guest@ostrel.test");
+    ASSERT_TRUE(guest);
     EXPECT_EQ(guest->at("organisation").as_object().at("name").as_string(), "Kestrel Engineering");
     EXPECT_EQ(guest->at("permissionTemplateName").as_string(), "Document Contributor");
     EXPECT_FALSE(guest->at("organisationUserId").as_string().empty());
@@ -50,7 +50,7 @@ TEST_F(DirectoryApi, PageDataNeedsTheDirectoryRightAndListsThePeople) {
     EXPECT_EQ(static_cast<std::size_t>(members), list.size());
 
     auto norights = as("norights@ostrel.test");
-    for (const auto* page :
+    for (const auto page :
          {"/directory/people", "/directory/people/add", "/directory/organisations"}) {
         EXPECT_EQ(norights.get(project_base(ids.riverside) + page).status, 403) << page;
     }
@@ -120,7 +120,7 @@ TEST_F(DirectoryApi, AddingToAProjectChecksMembershipsTemplatesAndRights) {
                    {"projectPermissionTemplateId", documents}})
                   .status,
               404);
-    EXPECT_EQ(person(people(admin, ids.northgate), "norights@ostrel.test"), nullptr);
+    EXPECT_FALSE(person(people(admin, ids.northgate), "norights@ostrel.test"));
     // Without the right to add.
     auto contracts = as("contracts@ostrel.test");
     EXPECT_EQ(add(contracts, ids.northgate,
@@ -134,8 +134,8 @@ TEST_F(DirectoryApi, AddingToAProjectChecksMembershipsTemplatesAndRights) {
                       {"projectPermissionTemplateId", documents}});
     ASSERT_EQ(added.status, 200) << added.body;
     EXPECT_EQ(added.json().at("type").as_string(), "success");
-    const auto* now_in = person(people(admin, ids.northgate), "norights@ostrel.test");
-    ASSERT_NE(now_in, nullptr);
+    const auto now_in = person(people(admin, ids.northgate), "norights@ostrel.test");
+    ASSERT_TRUE(now_in);
     EXPECT_EQ(now_in->at("permissionTemplateName").as_string(), "Document Contributor");
     auto again = add(admin, ids.northgate,
                      {{"userOrgUserIds", json::array{norights_membership}},
@@ -147,7 +147,7 @@ TEST_F(DirectoryApi, AddingToAProjectChecksMembershipsTemplatesAndRights) {
         403);
     EXPECT_EQ(admin.del("/api/directory/" + ids.northgate + "/users/" + norights_membership).status,
               200);
-    EXPECT_EQ(person(people(admin, ids.northgate), "norights@ostrel.test"), nullptr);
+    EXPECT_FALSE(person(people(admin, ids.northgate), "norights@ostrel.test"));
     EXPECT_EQ(admin.del("/api/directory/" + ids.northgate + "/users/" + norights_membership).status,
               404);
 }
@@ -161,8 +161,8 @@ TEST_F(DirectoryApi, ExistingAccountsKeepTheirNamesAndNewOnesGetASetPasswordLink
                      {"organisationId", ids.harbour},   {"projectPermissionTemplateId", documents}};
     auto reply = admin.post("/api/directory/" + ids.northgate + "/users/create-and-add", body);
     ASSERT_EQ(reply.status, 200) << reply.body;
-    const auto* kept = person(people(admin, ids.northgate), "norights@ostrel.test");
-    ASSERT_NE(kept, nullptr);
+    const auto kept = person(people(admin, ids.northgate), "norights@ostrel.test");
+    ASSERT_TRUE(kept);
     EXPECT_EQ(kept->at("firstName").as_string(), "Nico");
     EXPECT_EQ(kept->at("lastName").as_string(), "Norights");
     EXPECT_TRUE(kept->at("jobTitle").is_null());
@@ -253,8 +253,8 @@ TEST_F(DirectoryApi, RemovingFromAnOrganisationTakesTheirProjectPlacesWithIt) {
     auto admin = as("admin@ostrel.test");
     auto documents = template_id(admin, "Document Contributor");
     auto leaving = newcomer(admin, "leaving@ostrel.test", documents);
-    const auto* row = person(people(admin, ids.riverside), "leaving@ostrel.test");
-    ASSERT_NE(row, nullptr);
+    const auto row = person(people(admin, ids.riverside), "leaving@ostrel.test");
+    ASSERT_TRUE(row);
     auto user_id = std::string(row->at("id").as_string());
     auto guest = as("guest@ostrel.test");
     // Another organisation's administrator cannot remove Harbour's people.
@@ -264,7 +264,7 @@ TEST_F(DirectoryApi, RemovingFromAnOrganisationTakesTheirProjectPlacesWithIt) {
               404);
     ASSERT_EQ(admin.del("/api/directory/organisations/" + ids.harbour + "/users/" + user_id).status,
               200);
-    EXPECT_EQ(person(people(admin, ids.riverside), "leaving@ostrel.test"), nullptr);
+    EXPECT_FALSE(person(people(admin, ids.riverside), "leaving@ostrel.test"));
     EXPECT_EQ(leaving.get(project_base(ids.riverside) + "/layout").status, 404);
 
     // The last administrator stays.

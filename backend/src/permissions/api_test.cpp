@@ -86,7 +86,8 @@ TEST_F(PermissionsApi, AnUpdateReplacesTheSetAndShowsAtOnceAndADeleteSaysWhoIsLe
     EXPECT_NE(deleted.json().at("message").as_string().find("1 person now has no template"),
               std::string::npos);
     EXPECT_EQ(project_rights(person, ids.riverside), "{}");
-    for (const auto& row : project_page(admin, ids.riverside).at("projectUsers").as_array()) {
+    auto page = project_page(admin, ids.riverside);
+    for (const auto& row : page.at("projectUsers").as_array()) {
         if (row.as_object().at("email").as_string() == "replaced@ostrel.test") {
             EXPECT_TRUE(row.as_object().at("currentTemplateId").is_null());
         }

@@ -166,17 +166,22 @@ std::optional<Template> find_template(App& app, std::string_view id) {
     return load_template(*connection, id);
 }
 
-http::Response update_template(App& app, http::Request& request, Scope& scope) {
-    auto t = find_template(app, request.param("templateId"));
-    if (!t) {
-        return refused(404, "Template not found");
-    }
-    auto reached = reach_of(scope.caller(), *t);
+// Refuses a template the caller may not change, telling a hidden one from a read-only one.
+std::optional<http::Response> unless_managed(Access& access, const std::optional<Template>& t) {
+    auto reached = t ? reach_of(access, *t) : Reached{};
     if (reached.reach == Reach::none) {
         return refused(404, "Template not found");
     }
     if (reached.reach != Reach::manage) {
         return refused(403, reached.refusal);
+    }
+    return std::nullopt;
+}
+
+http::Response update_template(App& app, http::Request& request, Scope& scope) {
+    auto t = find_template(app, request.param("templateId"));
+    if (auto refusal = unless_managed(scope.caller(), t)) {
+        return std::move(*refusal);
     }
     auto read = read_template_fields(scope.fields);
     if (auto* failure = std::get_if<http::Response>(&read)) {
@@ -201,15 +206,8 @@ http::Response update_template(App& app, http::Request& request, Scope& scope) {
 
 http::Response delete_template(App& app, http::Request& request, Scope& scope) {
     auto t = find_template(app, request.param("templateId"));
-    if (!t) {
-        return refused(404, "Template not found");
-    }
-    auto reached = reach_of(scope.caller(), *t);
-    if (reached.reach == Reach::none) {
-        return refused(404, "Template not found");
-    }
-    if (reached.reach != Reach::manage) {
-        return refused(403, reached.refusal);
+    if (auto refusal = unless_managed(scope.caller(), t)) {
+        return std::move(*refusal);
     }
     std::int64_t unassigned = 0;
     bool held_owner = false;

@@ -56,7 +56,8 @@ class PeopleApi : public SharedServerTest {
     // The project membership id (`projectUsers[].id`) of the person with that e-mail.
     static std::string project_user(Client& admin, const std::string& project,
                                     std::string_view email) {
-        for (const auto& person : project_page(admin, project).at("projectUsers").as_array()) {
+        auto page = project_page(admin, project);
+        for (const auto& person : page.at("projectUsers").as_array()) {
             if (person.as_object().at("email").as_string() == email) {
                 return std::string(person.as_object().at("id").as_string());
             }
