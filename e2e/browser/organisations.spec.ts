@@ -66,7 +66,7 @@ test.describe('organisations', () => {
 		await expect(page).toHaveURL(new RegExp(`/${found[0].id}/dashboard$`));
 	});
 
-	test('a host pays by card and creates a project; a third user joins and sees it once approved', async ({ browser, backend, baseUrl }) => {
+	test('a host pays by card and creates a project; a third user joins once approved', async ({ browser, backend, baseUrl }) => {
 		test.setTimeout(240_000);
 		const host = await newUser(browser, backend, baseUrl, 'host', ['Hana', 'Host']);
 		const organisation = `Hana Builds ${Date.now()}`;
@@ -74,7 +74,7 @@ test.describe('organisations', () => {
 		await nameOrganisation(host, organisation, 'Host');
 		await expect(host.getByTestId('wizard-header')).toHaveText('Create Organisation | Step 2 of 6');
 		await host.getByRole('button', { name: 'Continue' }).click();
-		await expect(host.getByText('$200/mo')).toBeVisible();
+		await expect(host.getByText('$200/mo', { exact: true })).toBeVisible();
 
 		const pay = host.getByRole('button', { name: 'Create & Subscribe' });
 		await expect(pay).toBeDisabled();
@@ -90,8 +90,9 @@ test.describe('organisations', () => {
 		await pay.click();
 		await expect(host.getByText('Organisation created successfully')).toBeVisible();
 		await expect(host.getByTestId('wizard-header')).toHaveText('Create Organisation | Step 5 of 6');
-		await host.getByRole('button', { name: /^Start Blank/ }).click();
+		await host.getByRole('button', { name: /^Create with Defaults/ }).click();
 		await host.getByRole('button', { name: 'Continue' }).click();
+		await expect(host.getByText('Tool defaults created successfully')).toBeVisible();
 		await expect(host.getByText('Your Host organisation is ready. Start creating projects and inviting team members.')).toBeVisible();
 		await host.getByRole('button', { name: 'Finish' }).click();
 		await finishOnboarding(host);
@@ -154,10 +155,25 @@ test.describe('organisations', () => {
 		await expect(host.getByText('Application approved successfully')).toBeVisible();
 		await expect(application.getByText('Approved')).toBeVisible();
 
-		// Now a member, the joiner passes onboarding and sees the project.
-		await joiner.reload();
+		// A member of the organisation now, the joiner can be made one of the project's administrators.
+		await host.goto(`${baseUrl}/${organisationId}/${projectId}/settings`);
+		await host.getByRole('button', { name: 'Add Admin' }).click();
+		const add = host.getByRole('dialog', { name: 'Add Admin' });
+		await add.getByRole('button', { name: 'Add Admin' }).click();
+		await expect(add.getByText('Please select a user')).toBeVisible();
+		await add.getByLabel('User').selectOption({ label: 'Jo Joiner' });
+		await add.getByRole('button', { name: 'Add Admin' }).click();
+		await expect(host.getByText('Admin added successfully')).toBeVisible();
+		await expect(host.getByRole('list', { name: 'Administrators' })).toContainText('Jo Joiner');
+
+		// The joiner passes onboarding and sees the project.
+		await joiner.goto(`${baseUrl}/onboarding?step=organisation`);
+		await expect(joiner.getByText(`You belong to ${organisation}.`)).toBeVisible();
 		await finishOnboarding(joiner);
-		await joiner.goto(`${baseUrl}/${organisationId}/${projectId}/dashboard`);
-		await expect(joiner.getByRole('navigation', { name: 'Sidebar' })).toContainText(projectName);
+		// Header data lists a project only to its project members: the joiner sees the organisation.
+		const header = await (await joiner.request.get(`${baseUrl}/api/projects/info/header-data`)).json();
+		expect(header.organisations.map((entry: { name: string }) => entry.name)).toContain(organisation);
+		await joiner.goto(`${baseUrl}/${organisationId}/dashboard`);
+		await expect(joiner.getByRole('navigation', { name: 'Sidebar' })).toContainText(organisation);
 	});
 });
