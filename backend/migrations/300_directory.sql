@@ -8,16 +8,6 @@ CREATE TABLE directory_pending_members (
 );
 CREATE INDEX directory_pending_members_organisation ON directory_pending_members(organisation_id);
 
--- What a project's directory was told about an organisation it created.
-CREATE TABLE directory_organisation_profiles (
-    organisation_id TEXT PRIMARY KEY REFERENCES organisations(id) ON DELETE CASCADE,
-    description TEXT,
-    business_number TEXT,
-    discipline TEXT,
-    created_by TEXT REFERENCES users(id) ON DELETE SET NULL,
-    created_at TEXT NOT NULL
-);
-
 -- An existing account named to administer a new organisation becomes its administrator only
 -- when they accept. The token is stored hashed.
 CREATE TABLE organisation_admin_invitations (

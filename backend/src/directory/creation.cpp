@@ -12,6 +12,7 @@
 #include "directory/routes.hpp"
 #include "directory/rules.hpp"
 #include "directory/shared.hpp"
+#include "organisations/form.hpp"
 #include "permissions/rights.hpp"
 #include "permissions/templates.hpp"
 
@@ -315,16 +316,18 @@ http::Response create_with_director(Directory& d, http::Request&, Scope& scope) 
     std::string message;
     d.app.database->transaction([&](db::Connection& tx) {
         auto now = now_iso();
-        tx.query("INSERT INTO organisations (id, name, account_type, created_at) VALUES ($1, $2, "
-                 "'guest', $3)",
-                 {organisation_id, name, now});
-        tx.query("INSERT INTO directory_organisation_profiles (organisation_id, description, "
-                 "business_number, discipline, created_by, created_at) VALUES ($1, $2, $3, $4, "
-                 "$5, $6)",
-                 {organisation_id, description.empty() ? db::Value() : db::Value(description),
-                  business_number.empty() ? db::Value()
-                                          : db::Value(normalised_business_number(business_number)),
-                  discipline.empty() ? db::Value() : db::Value(discipline), access.user().id, now});
+        auto identity = organisations::normalise_business_number(business_number);
+        if (tx.first("SELECT 1 FROM organisations WHERE LOWER(name) = LOWER($1) AND "
+                     "business_number = $2",
+                     {name, identity})) {
+            throw http::Refusal(organisations::identical_organisation());
+        }
+        tx.query("INSERT INTO organisations (id, name, account_type, description, "
+                 "business_number, discipline, created_by, created_at) VALUES ($1, $2, 'guest', "
+                 "$3, $4, $5, $6, $7)",
+                 {organisation_id, name, description.empty() ? db::Value() : db::Value(description),
+                  identity, discipline.empty() ? db::Value() : db::Value(discipline),
+                  access.user().id, now});
         tx.query("INSERT INTO project_organisations (project_id, organisation_id, created_at) "
                  "VALUES ($1, $2, $3)",
                  {project.project_id, organisation_id, now});

@@ -40,13 +40,12 @@ namespace {
 // Columns 0–17 of a person row; `place` adds the membership's template and date.
 constexpr const char* person_columns =
     "SELECT u.id, ou.id, u.first_name, u.last_name, u.email, u.job_title, u.phone_number, "
-    "u.avatar_url, o.id, o.name, op.description, op.discipline, o.logo, o.created_at, "
+    "u.avatar_url, o.id, o.name, o.description, o.discipline, o.logo, o.created_at, "
     "CASE WHEN pm.organisation_user_id IS NULL THEN 'active' ELSE 'pending' END, "
     "t.name, t.id, ";
 
 constexpr const char* person_joins =
     "JOIN users u ON u.id = ou.user_id JOIN organisations o ON o.id = ou.organisation_id "
-    "LEFT JOIN directory_organisation_profiles op ON op.organisation_id = o.id "
     "LEFT JOIN directory_pending_members pm ON pm.organisation_user_id = ou.id ";
 
 json::object person_json(const db::Row& row) {
@@ -240,9 +239,8 @@ http::Response member_organisations(Directory& d, http::Request&, Scope& scope) 
     }
     json::array list;
     for (const auto& row : connection->query(
-             "SELECT o.id, o.name, op.description, o.logo, op.discipline, po.created_at "
+             "SELECT o.id, o.name, o.description, o.logo, o.discipline, po.created_at "
              "FROM project_organisations po JOIN organisations o ON o.id = po.organisation_id "
-             "LEFT JOIN directory_organisation_profiles op ON op.organisation_id = o.id "
              "WHERE po.project_id = $1 ORDER BY o.name, o.id",
              {project.project_id})) {
         auto& own = members[row.text(0)];

@@ -20,16 +20,6 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string normalised_business_number(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c != ' ' && c != '-' && c != '.') {
-            out += c;
-        }
-    }
-    return out;
-}
-
 PersonFields read_person(const json::object& fields, std::string_view email_field,
                          std::string_view first_field, std::string_view last_field,
                          std::string_view job_field) {

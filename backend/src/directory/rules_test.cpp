@@ -46,7 +46,6 @@ TEST(DirectoryRules, NamesNumbersAndCounts) {
     EXPECT_EQ(display_name("", "Lee", "a@b.c"), "Lee");
     EXPECT_EQ(display_name("Ann", "", "a@b.c"), "Ann");
     EXPECT_EQ(display_name("", "", "a@b.c"), "a@b.c");
-    EXPECT_EQ(normalised_business_number("12 345-678.9"), "123456789");
     EXPECT_EQ(trimmed("  a b \t\n"), "a b");
     EXPECT_EQ(trimmed("   "), "");
     EXPECT_EQ(count_of(1, "person", "people"), "1 person");

@@ -51,6 +51,10 @@ std::string normalise_business_number(std::string_view text) {
     return out;
 }
 
+http::Response identical_organisation() {
+    return fail(409, "An organisation with the same name and business number already exists");
+}
+
 bool real_date(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
         return false;

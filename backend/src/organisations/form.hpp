@@ -15,6 +15,8 @@ std::string trim(std::string_view text);
 std::size_t text_length(std::string_view text);
 // Blanks and punctuation removed, letters upper-cased: "12 345-678.9" and "123456789" are one.
 std::string normalise_business_number(std::string_view text);
+// The 409 for a second organisation of the same name and business number, however it is made.
+http::Response identical_organisation();
 // YYYY-MM-DD naming a day that exists.
 bool real_date(std::string_view text);
 // Digits with at most one full stop between digits: "1250000", "1250000.50".

@@ -4,8 +4,8 @@
 #include "app.hpp"
 #include "core/gate.hpp"
 #include "organisations/handlers.hpp"
-#include "permissions/rights.hpp"
 #include "organisations/routes.hpp"
+#include "permissions/rights.hpp"
 
 namespace ostrel::organisations {
 

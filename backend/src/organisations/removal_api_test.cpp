@@ -93,7 +93,7 @@ TEST_F(RemovalApi, DeletingAProjectRemovesEverythingUnderItAndNothingElse) {
     ASSERT_EQ(deleted.status, 200) << deleted.body;
     EXPECT_EQ(deleted.json()["redirectTo"].as_string(), "/" + ids.harbour + "/dashboard");
 
-    auto database = this->database(filled.kept);
+    auto database = this->database();
     ASSERT_TRUE(database);
     expect_project_gone(*database, ids.riverside);
     EXPECT_EQ(count(*database, "SELECT COUNT(*) FROM stored_object_removals WHERE id <> $1", ""),
@@ -122,7 +122,7 @@ TEST_F(RemovalApi, ACrashBetweenRecordsAndFilesLeavesNoDanglingRecordAndNoOrphan
         // The server ended before it answered, as it was told to.
     }
     {
-        auto database = this->database(filled.kept);
+        auto database = this->database();
         ASSERT_TRUE(database);
         // The records went in one piece; their files are still there, and noted.
         expect_project_gone(*database, ids.riverside);
@@ -138,7 +138,7 @@ TEST_F(RemovalApi, ACrashBetweenRecordsAndFilesLeavesNoDanglingRecordAndNoOrphan
         }
     }
     server->kill_and_restart();
-    auto database = this->database(filled.kept);
+    auto database = this->database();
     EXPECT_EQ(count(*database, "SELECT COUNT(*) FROM stored_object_removals WHERE id <> $1", ""),
               0);
     for (const auto& file : filled.files) {
@@ -159,7 +159,7 @@ TEST_F(RemovalApi, DeletingAnOrganisationRemovesItsProjectsPeopleAndFiles) {
     auto norights = signed_in("norights@ostrel.test");
     EXPECT_EQ(delete_harbour(norights).status, 403);
     // Read before the delete: afterwards no row names the database's organisation.
-    auto database = this->database(filled.kept);
+    auto database = this->database();
     ASSERT_TRUE(database);
     auto deleted = delete_harbour(*admin);
     ASSERT_EQ(deleted.status, 200) << deleted.body;

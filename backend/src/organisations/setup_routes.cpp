@@ -7,10 +7,10 @@
 #include "core/gate.hpp"
 #include "organisations/form.hpp"
 #include "organisations/handlers.hpp"
-#include "permissions/rights.hpp"
 #include "organisations/routes.hpp"
 #include "organisations/scope.hpp"
 #include "organisations/tool_defaults.hpp"
+#include "permissions/rights.hpp"
 
 namespace ostrel::organisations {
 
@@ -36,10 +36,6 @@ std::string owner_template(db::Connection& tx, std::string_view organisation_id,
         }
     }
     return id;
-}
-
-http::Response identical_organisation() {
-    return fail(409, "An organisation with the same name and business number already exists");
 }
 
 http::Response create_organisation(App& app, http::Request& request, Access& access) {
