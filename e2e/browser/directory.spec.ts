@@ -2,7 +2,7 @@
 import { readFileSync } from 'node:fs';
 import { expect, test } from './support/backend-fixture';
 import { projectByName } from './support/demo';
-import { DEMO_PASSWORD, sidebarOutline, signIn, signInAt } from './support/session';
+import { DEMO_PASSWORD, sidebarOutline, signInAt } from './support/session';
 
 const ADMIN = 'admin@ostrel.test';
 const NORIGHTS = 'norights@ostrel.test';
@@ -59,7 +59,11 @@ test.describe('directory and permissions', () => {
 		await page.goto(people);
 		await page.getByRole('button', { name: 'Create Account' }).click();
 		const dialog = page.getByRole('dialog', { name: 'Create Account & Add to Project' });
-		await dialog.getByLabel('Organisation *').selectOption({ label: 'Kestrel Engineering' });
+		// The guest organisation admits new members only with its own approval: its choice says so.
+		const kestrel = dialog.locator('#create-account-organisation option', { hasText: 'Kestrel Engineering' });
+		await expect(kestrel).toHaveText('Kestrel Engineering (Requires Approval)');
+		await dialog.getByLabel('Organisation *').selectOption((await kestrel.getAttribute('value'))!);
+		await expect(dialog.getByText('User will have immediate project access, but organisation membership requires admin approval')).toBeVisible();
 		await dialog.getByLabel('Email Address *').fill(email);
 		await expect(dialog.getByText('New person - please provide details')).toBeVisible();
 		await dialog.getByLabel('First Name *').fill('Nadia');
@@ -82,10 +86,9 @@ test.describe('directory and permissions', () => {
 		await newcomer.getByLabel('New Password').fill(DEMO_PASSWORD);
 		await newcomer.getByLabel('Confirm Password').fill(DEMO_PASSWORD);
 		await newcomer.getByRole('button', { name: 'Reset Password' }).click();
-		await expect(newcomer.getByText('Password reset successfully. Redirecting...')).toBeVisible();
-		await newcomer.goto(`${baseUrl}/auth`);
-		await signIn(newcomer, email);
-		await expect(newcomer).not.toHaveURL(/\/auth/);
+		// Setting the password signs the person in.
+		await expect(newcomer).toHaveURL(/\/dashboard/);
+		await expect(newcomer.getByRole('button', { name: 'User menu' })).toContainText('Nadia Newcomer');
 		await other.close();
 
 		await page.goto(people);

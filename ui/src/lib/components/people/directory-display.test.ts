@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { apiBaseUrl } from '$lib/foundation/api';
 import { RowIndex } from '$lib/components/data-table/row-index';
 import { dayRange, filterRows } from '$lib/components/data-table/filters';
+import { filterKind } from '$lib/components/data-table/columns';
 import type { DataTableColumn } from '$lib/components/data-table';
 import { avatarAddress, directoryInitials, directoryName, organisationInitials, organisationLogoAddress } from './directory-display';
 import { disciplineFilterTexts, nameFilterTexts, templateFilterValue } from './directory-filters';
@@ -93,6 +94,7 @@ describe('directory filters', () => {
 	});
 
 	it('a date range takes in the whole of its last day', () => {
+		expect(filterKind({ id: 'dateCreated' }, people)).toBe('dates');
 		const { from, to } = dayRange('2026-03-02', '2026-03-10');
 		expect(found(new Map([['dateCreated', { kind: 'dates', from, to }]]))).toEqual(['arch@x.test', 'late@x.test']);
 	});

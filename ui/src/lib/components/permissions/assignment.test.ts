@@ -3,15 +3,15 @@ import { byOrganisation, nameInitials, searchUsers } from './assignment';
 import { groupByCategory } from './template-permissions';
 
 const users = [
-	{ id: '1', name: 'Ada Lovell', email: 'ada@harbour.test', organisationName: 'Harbour' },
 	{ id: '2', name: 'Ben Ortiz', email: 'ben@kestrel.test', organisationName: 'Kestrel' },
+	{ id: '1', name: 'Ada Lovell', email: 'ada@harbour.test', organisationName: 'Harbour' },
 	{ id: '3', name: null, email: null, organisationName: null },
 	{ id: '4', name: 'Cy Dee', email: 'cy@harbour.test', organisationName: 'Harbour' }
 ];
 
 describe('user template assignments', () => {
 	it.each([
-		['', ['1', '2', '3', '4']],
+		['', ['2', '1', '3', '4']],
 		['HARBOUR', ['1', '4']],
 		['ben@', ['2']],
 		['  lovell ', ['1']]
@@ -21,8 +21,8 @@ describe('user template assignments', () => {
 
 	it('groups people by organisation in the order organisations first occur', () => {
 		expect(byOrganisation(users).map((group) => [group.organisation, group.users.map((user) => user.id)])).toEqual([
-			['Harbour', ['1', '4']],
 			['Kestrel', ['2']],
+			['Harbour', ['1', '4']],
 			['Unknown Organisation', ['3']]
 		]);
 	});
