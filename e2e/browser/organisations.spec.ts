@@ -166,14 +166,23 @@ test.describe('organisations', () => {
 		await expect(host.getByText('Admin added successfully')).toBeVisible();
 		await expect(host.getByRole('list', { name: 'Administrators' })).toContainText('Jo Joiner');
 
+		// Taken into the project through its people page, the joiner is one of its members.
+		await host.goto(`${baseUrl}/${organisationId}/${projectId}/directory/people/add`);
+		await host.getByRole('textbox', { name: 'Search' }).fill('Jo');
+		await host.getByRole('button', { name: 'Add Jo Joiner' }).click();
+		const pick = host.getByRole('dialog', { name: 'Select Permission Template' });
+		await pick.getByLabel('Permission Template').selectOption({ index: 1 });
+		await pick.getByRole('button', { name: 'Add to Project' }).click();
+		await expect(host.getByText('User added to project successfully')).toBeVisible();
+
 		// The joiner passes onboarding and sees the project.
 		await joiner.goto(`${baseUrl}/onboarding?step=organisation`);
 		await expect(joiner.getByText(`You belong to ${organisation}.`)).toBeVisible();
 		await finishOnboarding(joiner);
-		// Header data lists a project only to its project members: the joiner sees the organisation.
 		const header = await (await joiner.request.get(`${baseUrl}/api/projects/info/header-data`)).json();
 		expect(header.organisations.map((entry: { name: string }) => entry.name)).toContain(organisation);
-		await joiner.goto(`${baseUrl}/${organisationId}/dashboard`);
-		await expect(joiner.getByRole('navigation', { name: 'Sidebar' })).toContainText(organisation);
+		expect(header.projects.map((entry: { name: string }) => entry.name)).toContain(projectName);
+		await joiner.goto(`${baseUrl}/${organisationId}/${projectId}/dashboard`);
+		await expect(joiner.getByRole('navigation', { name: 'Sidebar' })).toContainText(projectName);
 	});
 });
