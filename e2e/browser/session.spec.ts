@@ -1,11 +1,15 @@
 import { expect, test } from './support/backend-fixture';
 import { projectByName } from './support/demo';
 import { signIn, signInAt } from './support/session';
+import type { Backend } from '../lib/backend';
+
+type Page = import('@playwright/test').Page;
 
 const ONE_PIXEL_PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
 
 test.describe('session', () => {
-	test('sign up, verify with the mailed code, onboard and reach the dashboard', async ({ page, backend, baseUrl }) => {
+	/** Signs a new account up, verifies it and walks onboarding to its organisation step; returns the step's Next button. */
+	async function signUpToOrganisationStep(page: Page, backend: Backend, baseUrl: string) {
 		const email = `new-${Date.now()}@ostrel.test`;
 		await page.goto(`${baseUrl}/auth`);
 		await page.getByRole('button', { name: 'Sign up' }).click();
@@ -37,9 +41,30 @@ test.describe('session', () => {
 		await expect.poll(() => photo.evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth)).toBe(1);
 		await next.click();
 		await expect(page.getByRole('heading', { name: 'Organisation (optional)' })).toBeVisible();
+		return next;
+	}
+
+	test('sign up, verify with the mailed code, onboard and reach the dashboard', async ({ page, backend, baseUrl }) => {
+		const next = await signUpToOrganisationStep(page, backend, baseUrl);
 		// Without an organisation the step cannot be passed; the step query leads on.
 		await expect(next).toBeDisabled();
 		await page.goto(`${baseUrl}/onboarding?step=welcome`);
+		await page.getByRole('button', { name: 'Finish' }).click();
+
+		await expect(page).toHaveURL(/\/dashboard$/);
+		await expect(page.getByTestId('user-menu-name')).toHaveText('Nora Newcomer');
+	});
+
+	// Known gap: the organisation step's create-and-return path is being built. The case above
+	// types the welcome step's address instead of clicking through.
+	test.fixme('sign up and click through the organisation step by creating an organisation', async ({ page, backend, baseUrl }) => {
+		const next = await signUpToOrganisationStep(page, backend, baseUrl);
+		await page.getByRole('button', { name: 'Create an organisation' }).click();
+		await expect(page).toHaveURL(/\/add-org\?/);
+		await page.getByLabel('Organisation name').fill(`Newcomer Builders ${Date.now()}`);
+		await page.getByRole('button', { name: /^Create/ }).click();
+		await expect(page).toHaveURL(/\/onboarding\?step=organisation/);
+		await next.click();
 		await page.getByRole('button', { name: 'Finish' }).click();
 
 		await expect(page).toHaveURL(/\/dashboard$/);
