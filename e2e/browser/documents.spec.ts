@@ -1,6 +1,7 @@
 // The document screens against the real backend: upload, complete, register, find in the register.
 import { expect, test } from './support/backend-fixture';
 import { projectByName } from './support/demo';
+import { chooseOption, pickDatePreset } from './support/controls';
 import { pdfWithLines } from './support/documents-files';
 import { signInAt } from './support/session';
 
@@ -168,8 +169,7 @@ test('the tile view filters by its own Add Filter and groups one column at a tim
 	const beamRow = page.locator('[data-upload-row="tile-beam.pdf"]');
 	await expect(beamRow.locator('[data-upload-status]')).toHaveAttribute('data-upload-status', 'uploaded');
 	await details.locator('input[name="documentNumber"]').fill(beam);
-	const structural = await details.getByLabel('Discipline').locator('option', { hasText: 'Structural' }).getAttribute('value');
-	await details.getByLabel('Discipline').selectOption(structural ?? '');
+	await chooseOption(details, 'Discipline', 'Structural');
 	await saveDetails(page, beamRow);
 	await beamRow.getByRole('checkbox').check();
 	await page.getByRole('button', { name: 'Register (2)' }).click();
@@ -327,6 +327,10 @@ test('numbers typed in the grid save with Ctrl+Enter, and Bulk Edit from the reg
 		await row.getByRole('textbox', { name: 'Document Number' }).fill(numbers[index]);
 		await row.getByRole('checkbox').check();
 	}
+	// The grid's option cells draw the entries' level badges too.
+	const first = grid.locator(`[data-grid-row="${files[0]}"]`);
+	await chooseOption(first, 'Discipline', 'Structural');
+	await expect(first.getByRole('combobox', { name: 'Discipline', exact: true }).locator('[data-level-badge]')).toHaveText(/^(Org|Project)$/);
 	await expect(grid.getByRole('button', { name: 'Save Changes (2)' })).toBeEnabled();
 	await page.keyboard.press('Control+Enter');
 	for (const name of files) {
@@ -384,7 +388,7 @@ test('a temporary document registered from the temporary screen moves to the reg
 	await expect(page.getByRole('button', { name: number, exact: true })).toBeVisible();
 });
 
-test('Edit / Supersede from the row menu changes the title and discipline the register shows', async ({ page, baseUrl }) => {
+test('Edit / Supersede from the row menu changes the title, discipline and revision date the register keeps', async ({ page, baseUrl }) => {
 	await signInAt(page, baseUrl, 'admin@ostrel.test');
 	const project = await projectByName(page, baseUrl, 'Riverside Tower');
 	const base = `${baseUrl}/${project.organisationId}/${project.projectId}/documents`;
@@ -400,14 +404,27 @@ test('Edit / Supersede from the row menu changes the title and discipline the re
 	const dialog = page.getByRole('dialog', { name: 'Edit Document' });
 	await expect(dialog.locator('input[name="documentNumber"]')).toHaveValue(number);
 	await dialog.locator('input[name="title"]').fill('Edited title');
-	const structural = await dialog.getByLabel('Discipline').locator('option', { hasText: 'Structural' }).getAttribute('value');
-	await dialog.getByLabel('Discipline').selectOption(structural ?? '');
+	await chooseOption(dialog, 'Discipline', 'Structural');
+	// The chosen entry keeps its level badge; the preset is a calendar day of the user's own calendar.
+	await expect(dialog.getByRole('combobox', { name: 'Discipline', exact: true }).locator('[data-level-badge]')).toHaveText(/^(Org|Project)$/);
+	await pickDatePreset(dialog, 'Revision Date', 'Tomorrow');
+	// Tomorrow in the browser's calendar, which is not the test runner's.
+	const day = await page.evaluate(() => {
+		const tomorrow = new Date();
+		tomorrow.setDate(tomorrow.getDate() + 1);
+		return `${tomorrow.getFullYear()}-${String(tomorrow.getMonth() + 1).padStart(2, '0')}-${String(tomorrow.getDate()).padStart(2, '0')}`;
+	});
+	await expect(dialog.locator(`[data-date-picker][data-value="${day}"]`)).toBeVisible();
 	await dialog.getByRole('button', { name: 'Save changes' }).click();
 	await expect(dialog).toHaveCount(0);
 
 	await expect(entry.getByRole('button', { name: 'Edited title' })).toBeVisible();
 	await expect(entry).toHaveCount(1);
 	await expect(page.locator('[data-group-row]', { hasText: 'Structural' })).toBeVisible();
+	const register = await (await page.request.get(`${baseUrl}/api/project/${project.organisationId}/${project.projectId}/documents/register`)).json();
+	const saved = (register.documents.data as { id: string; documentNumber: string }[]).find((row) => row.documentNumber === number);
+	const record = await (await page.request.get(`${baseUrl}/api/documents/${saved?.id}`)).json();
+	expect(String(record.data.revisionDate).slice(0, 10)).toBe(day);
 });
 
 test('opening a document: one page goes to the viewer, two pages open the preview dialog', async ({ page, baseUrl }) => {

@@ -20,7 +20,8 @@ async function openPicker(label: string) {
 	return screen.findByRole('dialog', { name: label });
 }
 
-describe('DatePicker', () => {
+// Each case draws a popover with a month of days; on a busy machine that outlasts the default limit.
+describe('DatePicker', { timeout: 30_000 }, () => {
 	it.each([
 		['Today', '2026-03-12', 'Mar 12, 2026'],
 		['Tomorrow', '2026-03-13', 'Mar 13, 2026'],

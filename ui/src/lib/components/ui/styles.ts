@@ -48,3 +48,13 @@ export const scrollingMenuClass = `${menuContentClass} max-h-80 overflow-y-auto`
 
 export const menuItemClass =
 	'flex cursor-default items-center gap-2 rounded-sm px-2 py-1.5 outline-none select-none data-disabled:pointer-events-none data-disabled:opacity-50 data-highlighted:bg-neutral-100 dark:data-highlighted:bg-neutral-800';
+
+/**
+ * The face of a form field that opens a popup (option select, date picker). One background at a
+ * time: a tinted (edited) field must not depend on the order of two background classes.
+ */
+export function fieldTriggerClass(compact: boolean, tinted: boolean): string {
+	const background = tinted ? 'bg-yellow-50 dark:bg-yellow-950' : compact ? 'bg-transparent' : 'bg-white dark:bg-neutral-950';
+	const size = compact ? 'h-8 min-w-32' : 'h-9 min-w-0';
+	return `flex w-full items-center gap-2 rounded-md border border-neutral-200 px-2 text-left text-sm focus-visible:ring-2 focus-visible:ring-neutral-400 focus-visible:outline-none disabled:opacity-50 dark:border-neutral-800 ${size} ${background}`;
+}
