@@ -32,10 +32,5 @@ export default ts.config(
 			]
 		}
 	},
-	{
-		// The onboarding screen is being rewritten; these two files keep their icons until then.
-		files: ['src/routes/onboarding/+page.svelte', 'src/routes/onboarding/DetailsStep.svelte'],
-		rules: { 'no-restricted-imports': 'off' }
-	},
 	{ ignores: ['build/', '.svelte-kit/', 'node_modules/'] }
 );
