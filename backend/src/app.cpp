@@ -2,6 +2,7 @@
 
 #include "accounts/avatar.hpp"
 #include "accounts/backoff.hpp"
+#include "accounts/photo_check.hpp"
 #include "accounts/rate_limit.hpp"
 #include "accounts/routes.hpp"
 #include "core/crypto.hpp"
@@ -106,6 +107,7 @@ int run_helper() {
     // A helper outliving its server would run without a wall clock.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     auto handlers = documents::parse_job_handlers();
+    accounts::add_photo_job_handlers(handlers);
     return sandbox::serve_one_job(handlers);
 }
 

@@ -7,11 +7,14 @@
 #include "accounts/avatar.hpp"
 
 #include "accounts/image_kind.hpp"
+#include "accounts/photo_check.hpp"
 #include "app.hpp"
 #include "core/clock.hpp"
 #include "core/crypto.hpp"
 #include "core/gate.hpp"
+#include "core/log.hpp"
 #include "core/multipart.hpp"
+#include "core/sandbox.hpp"
 #include "core/storage.hpp"
 
 namespace ostrel::accounts {
@@ -133,26 +136,19 @@ std::optional<StoredAvatar> swap_record(App& app, const std::string& user_id,
     });
 }
 
-http::Response upload(App& app, http::Request& request, Access& access) {
-    ReceivedPhoto received;
-    if (auto refusal = receive_photo(request, received)) {
-        return std::move(*refusal);
-    }
-    auto kind = image_kind(received.bytes);
-    if (!kind || !declared_type_acceptable(received.declared_type)) {
-        return unsupported_photo();
-    }
-    const auto& user_id = access.user().id;
-    StoredAvatar photo{crypto::random_id(), std::string(kind->extension),
-                       std::string(kind->content_type)};
+// Keeps a photo that the helper decoded; answers its address.
+http::Response keep_photo(App& app, const std::string& user_id, const std::string& bytes,
+                          const ImageKind& kind) {
+    StoredAvatar photo{crypto::random_id(), std::string(kind.extension),
+                       std::string(kind.content_type)};
     auto key = object_key(user_id, photo);
     auto writer = app.store->writer(avatar_tenant, key);
-    writer->write(received.bytes.data(), received.bytes.size());
+    writer->write(bytes.data(), bytes.size());
     // The bytes are durable before any record names them.
     writer->commit();
     std::optional<StoredAvatar> previous;
     try {
-        previous = swap_record(app, user_id, photo, received.bytes.size());
+        previous = swap_record(app, user_id, photo, bytes.size());
     } catch (const db::UniqueViolation&) {
         app.store->remove(avatar_tenant, key);
         return fail(409, "Another profile photo upload is in progress");
@@ -164,6 +160,42 @@ http::Response upload(App& app, http::Request& request, Access& access) {
         app.store->remove(avatar_tenant, object_key(user_id, *previous));
     }
     return ok({{"avatarUrl", avatar_url(user_id, photo)}});
+}
+
+http::Response refused_photo(const sandbox::Outcome& outcome) {
+    if (outcome.error == sandbox::busy) {
+        return fail(503, "The server is busy; try again shortly");
+    }
+    return fail(400, "This image cannot be used as a profile photo: " + outcome.error);
+}
+
+http::Response upload(App& app, http::Request& request, Access& access) {
+    ReceivedPhoto received;
+    if (auto refusal = receive_photo(request, received)) {
+        return std::move(*refusal);
+    }
+    auto kind = image_kind(received.bytes);
+    if (!kind || !declared_type_acceptable(received.declared_type)) {
+        return unsupported_photo();
+    }
+    // Photos are shown to everyone who sees the user, so they are decoded once here, in a
+    // helper, rather than by every viewer; no handler thread waits for it.
+    auto bytes = std::make_shared<const std::string>(std::move(received.bytes));
+    return http::deferred(
+        [&app, user_id = access.user().id, bytes, kind = *kind](http::Finish finish) {
+            app.parsers->submit(photo_check_job(*bytes, kind), [&app, user_id, bytes, kind,
+                                                                finish](sandbox::Outcome outcome) {
+                if (!outcome.ok) {
+                    return finish(refused_photo(outcome));
+                }
+                try {
+                    finish(keep_photo(app, user_id, *bytes, kind));
+                } catch (const std::exception& e) {
+                    log::error(std::string("keeping a profile photo failed: ") + e.what());
+                    finish(fail(500, "Internal server error"));
+                }
+            });
+        });
 }
 
 http::Response remove(App& app, http::Request&, Access& access) {
