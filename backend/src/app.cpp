@@ -17,6 +17,7 @@
 #include "files/cleanup.hpp"
 #include "files/deletion_guards.hpp"
 #include "files/routes.hpp"
+#include "files/spooling.hpp"
 #include "organisations/rights.hpp"
 #include "organisations/routes.hpp"
 
@@ -77,6 +78,7 @@ App::App(Config settings) : config(std::move(settings)) {
     mail_per_email = std::make_unique<RateLimiter>(5, std::chrono::hours(1));
     mail_per_client = std::make_unique<RateLimiter>(30, std::chrono::hours(1));
     deletion_guards = std::make_unique<files::DeletionGuards>();
+    spooling = std::make_unique<files::SpoolingBytes>();
     // Two helpers at a time: enough to keep thumbnails coming, never all the cores.
     parsers = std::make_unique<sandbox::Runner>(
         sandbox::Runner::Options{{"/proc/self/exe", std::string(helper_command)}, 2, 256});

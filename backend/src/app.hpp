@@ -16,7 +16,8 @@ class Backoff;
 class MailRelay;
 namespace files {
 class DeletionGuards;
-}
+class SpoolingBytes;
+} // namespace files
 namespace sandbox {
 class Runner;
 }
@@ -37,7 +38,8 @@ struct App {
     std::unique_ptr<RateLimiter> mail_per_client; // the same per client address
     std::unique_ptr<MailRelay> relay;             // only with an SMTP relay
     std::unique_ptr<files::DeletionGuards> deletion_guards; // asked before stored bytes are deleted
-    std::unique_ptr<sandbox::Runner> parsers; // reads untrusted files in helper processes
+    std::unique_ptr<sandbox::Runner> parsers;       // reads untrusted files in helper processes
+    std::unique_ptr<files::SpoolingBytes> spooling; // single uploads' bytes being received
 };
 
 void add_all_routes(http::Router& router, App& app);

@@ -35,6 +35,7 @@ struct Request {
     std::uint64_t body_offset = 0;    // where in body_file the body starts (placed bodies)
     bool body_placed = false;         // body_file belongs to the route, not to the server's spool
     std::shared_ptr<void> body_claim; // held by a placed body until the request is done
+    std::shared_ptr<void> precheck_hold; // what a precheck set aside, until the request is done
     std::string remote_address;
     bool secure = false;          // arrived over TLS
     Params params;                // path template parameters, decoded

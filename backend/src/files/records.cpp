@@ -5,6 +5,7 @@
 #include "core/input_text.hpp"
 #include "core/object_key.hpp"
 #include "core/storage.hpp"
+#include "files/spooling.hpp"
 
 namespace ostrel::files {
 
@@ -27,8 +28,10 @@ bool active_content(std::string_view type) {
 
 } // namespace
 
-std::uint64_t allowance_left(App& app, db::Connection& tx, std::string_view organisation_id,
-                             std::string_view except_upload) {
+namespace {
+
+std::uint64_t left_in_database(App& app, db::Connection& tx, std::string_view organisation_id,
+                               std::string_view except_upload) {
     db::lock_row(tx, "organisations", organisation_id);
     auto row =
         tx.first("SELECT storage_allowance FROM organisations WHERE id = $1", {organisation_id});
@@ -43,6 +46,20 @@ std::uint64_t allowance_left(App& app, db::Connection& tx, std::string_view orga
             "AND completed_file_id IS NULL AND expires_at > $2 AND id <> $3",
             {organisation_id, now_iso(), except_upload});
     return used >= allowance ? 0 : static_cast<std::uint64_t>(allowance - used);
+}
+
+} // namespace
+
+std::uint64_t allowance_left(App& app, db::Connection& tx, std::string_view organisation_id,
+                             std::string_view except_upload) {
+    auto left = left_in_database(app, tx, organisation_id, except_upload);
+    auto receiving = app.spooling->held(organisation_id);
+    return left > receiving ? left - receiving : 0;
+}
+
+std::uint64_t stored_allowance_left(App& app, db::Connection& tx,
+                                    std::string_view organisation_id) {
+    return left_in_database(app, tx, organisation_id, "");
 }
 
 void insert_record(db::Connection& tx, const FileRecord& record, std::string_view user_id) {

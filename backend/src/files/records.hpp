@@ -18,11 +18,14 @@ struct Refusal {
     std::string error;
 };
 
-// What the organisation may still store: its allowance less its files and the declared sizes of
-// its open multipart uploads (except `except_upload`, the one being completed). Locks the
-// organisation's row, so concurrent checks in other transactions wait for this one.
+// What the organisation may still store: its allowance less its files, the declared sizes of
+// its open multipart uploads (except `except_upload`, the one being completed) and the bytes
+// single uploads are receiving. Locks the organisation's row, so concurrent checks in other
+// transactions wait for this one.
 std::uint64_t allowance_left(App& app, db::Connection& tx, std::string_view organisation_id,
                              std::string_view except_upload = "");
+// The same without the uploads being received: what reservations for them are made against.
+std::uint64_t stored_allowance_left(App& app, db::Connection& tx, std::string_view organisation_id);
 
 struct FileRecord {
     std::string id;

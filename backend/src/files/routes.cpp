@@ -9,6 +9,7 @@
 #include "core/storage.hpp"
 #include "files/deletion_guards.hpp"
 #include "files/records.hpp"
+#include "files/spooling.hpp"
 
 #include <charconv>
 #include <fstream>
@@ -77,17 +78,24 @@ std::optional<std::string> receive_file(const http::Request& request, const std:
 constexpr std::uint64_t framing_allowance = 64 * 1024;
 
 // Runs on the headers, after the access check: a body the allowance cannot take is never read.
-std::optional<http::Response> check_allowance(App& app, const http::Request& request) {
+// The body's length is set aside until the upload ends, so that uploads received side by side
+// cannot together pass the allowance.
+std::optional<http::Response> check_allowance(App& app, http::Request& request) {
     auto length = request.header("content-length");
     std::uint64_t declared = 0;
-    if (length) {
-        std::from_chars(length->data(), length->data() + length->size(), declared);
+    if (!length || std::from_chars(length->data(), length->data() + length->size(), declared).ec !=
+                       std::errc()) {
+        return fail(411, "Uploads must declare their length");
     }
     auto connection = app.database->lease();
-    auto left = allowance_left(app, *connection, request.scope->organisation_id);
-    if (left == 0 || declared > left + framing_allowance) {
+    auto left = stored_allowance_left(app, *connection, request.scope->organisation_id);
+    auto hold = left == 0 ? nullptr
+                          : app.spooling->reserve(request.scope->organisation_id, declared,
+                                                  left + framing_allowance);
+    if (!hold) {
         return fail(403, "Storage limit exceeded for this organisation");
     }
+    request.precheck_hold = std::move(hold);
     return std::nullopt;
 }
 
@@ -112,15 +120,21 @@ http::Response upload(App& app, http::Request& request, Scope& scope) {
     }
     // The object is durable before its record exists, so no record can point at nothing.
     received.writer->commit();
+    // This upload's own bytes were set aside when it started; the room it counts on is theirs.
+    auto hold = std::static_pointer_cast<SpoolingBytes::Hold>(request.precheck_hold);
+    std::uint64_t own = hold ? hold->bytes() : 0;
     try {
         bool stored = app.database->transaction([&](db::Connection& tx) {
-            if (allowance_left(app, tx, record.organisation_id) <
+            if (allowance_left(app, tx, record.organisation_id) + own <
                 static_cast<std::uint64_t>(record.size)) {
                 return false;
             }
             insert_record(tx, record, scope.caller().user().id);
             return true;
         });
+        if (hold) {
+            hold->release(); // the record counts the bytes now
+        }
         if (!stored) {
             app.store->remove(record.organisation_id, record.id);
             return fail(403, "Storage limit exceeded for this organisation");
