@@ -138,6 +138,50 @@ TEST_F(AbuseApi, NewCodesDoNotResetTheGuessCount) {
     EXPECT_EQ(guess(fresh).status, 400) << "five wrong guesses per address, across codes";
 }
 
+TEST_F(AbuseApi, SigningInUnverifiedSendsCodesWithinTheSameLimit) {
+    auto client = server->client();
+    const std::string email = "signs-in-often@example.com";
+    const std::string address = "198.51.100.150";
+    ASSERT_EQ(post_from(client, address, "/api/auth/signup",
+                        json::object{{"email", email}, {"password", "Sturdy-pass-9"}})
+                  .status,
+              200);
+    auto mails = [&] {
+        return server->client()
+            .get("/api/dev/mailbox?to=" + http::percent_encode(email))
+            .json()["messages"]
+            .as_array()
+            .size();
+    };
+    ASSERT_EQ(mails(), 1u);
+    auto code = server->latest_code(email);
+    auto wrong = code == "000000" ? "111111" : "000000";
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(post_from(client, address, "/api/auth/verify-email",
+                            json::object{{"email", email}, {"token", wrong}})
+                      .status,
+                  400);
+    }
+    // As many sign-ins as anyone likes; codes only as often as send-otp would give them.
+    for (int i = 0; i < 8; ++i) {
+        auto signed_in = login_from(client, address, email, "Sturdy-pass-9");
+        EXPECT_EQ(signed_in.status, 200) << "sign-in " << i + 1 << ": " << signed_in.body;
+        if (i == 0) {
+            auto fresh = server->latest_code(email);
+            EXPECT_EQ(post_from(client, address, "/api/auth/verify-email",
+                                json::object{{"email", email}, {"token", fresh}})
+                          .status,
+                      400)
+                << "a sign-in reset the count of wrong guesses";
+        }
+    }
+    EXPECT_EQ(mails(), 6u) << "the sign-up's code and five more";
+    EXPECT_EQ(
+        post_from(client, address, "/api/auth/send-otp", json::object{{"email", email}}).status,
+        429)
+        << "sign-ins and send-otp share one allowance";
+}
+
 TEST_F(AbuseApi, SignOutChangesStateOnlyThroughPost) {
     auto client = server->client();
     ASSERT_EQ(login_from(client, "198.51.100.120", "admin@ostrel.test", "Ostrel-demo-1").status,

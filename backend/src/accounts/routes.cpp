@@ -108,7 +108,10 @@ http::Response login(App& app, http::Request& request) {
     http::Response response;
     app.database->transaction([&](db::Connection& tx) {
         auto user = load_user(tx, user_id);
-        if (!user->verified) {
+        // Signing in to an unverified account sends a code, drawn from the same allowance as
+        // asking for one: otherwise every sign-in would be a way round that limit. Past it,
+        // the sign-in still works and the code sent last stays valid.
+        if (!user->verified && within_limits(app, "send-otp", user->email, request)) {
             send_verification_code(app, tx, user_id, user->email);
         }
         response = signed_in_reply(*user, field_text(fields, "returnTo"));
