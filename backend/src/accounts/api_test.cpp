@@ -1,7 +1,9 @@
 // Sign-in flows against a real server on loopback.
 #include "testing/server_process.hpp"
 
+#include <future>
 #include <gtest/gtest.h>
+#include <latch>
 #include <regex>
 
 namespace ostrel::testing {
@@ -217,6 +219,47 @@ TEST_F(AccountsApi, ProviderStandInHandsOverASingleUseToken) {
                                            "email=admin%40ostrel.test&state=1.abc",
                                            {{"Content-Type", "application/x-www-form-urlencoded"}});
     EXPECT_EQ(forged.header("location").value_or(""), "/auth?error=oauth_state");
+}
+
+// Runs on SQLite and, through scripts/test-backend-postgres, on PostgreSQL, where the sign-ups'
+// transactions really overlap.
+TEST_F(AccountsApi, SimultaneousSignUpsOfOneAddressMakeOneAccount) {
+    const std::string email = "twice-at-once@example.com";
+    constexpr int attempts = 5; // the most one address may try in an hour
+    std::latch ready(attempts);
+    std::vector<std::future<Reply>> replies;
+    for (int i = 0; i < attempts; ++i) {
+        replies.push_back(std::async(std::launch::async, [&, i] {
+            auto client = server->client();
+            ready.arrive_and_wait();
+            return client.post(
+                "/api/auth/signup",
+                json::object{{"email", email}, {"password", "Sturdy-pass-" + std::to_string(i)}});
+        }));
+    }
+    std::vector<int> winners;
+    for (int i = 0; i < attempts; ++i) {
+        auto reply = replies[static_cast<std::size_t>(i)].get();
+        if (reply.status == 200) {
+            winners.push_back(i);
+            continue;
+        }
+        EXPECT_EQ(reply.status, 400) << reply.body;
+        EXPECT_NE(reply.body.find("An account with this email already exists"), std::string::npos)
+            << reply.body;
+    }
+    ASSERT_EQ(winners.size(), 1u);
+    // The account is the winner's, and only the winner's transaction sent a code.
+    for (int i = 0; i < attempts; ++i) {
+        auto client = server->client();
+        auto login = client.post(
+            "/api/auth/login",
+            json::object{{"email", email}, {"password", "Sturdy-pass-" + std::to_string(i)}});
+        EXPECT_EQ(login.status, i == winners.front() ? 200 : 400) << i << ": " << login.body;
+    }
+    auto mailbox = server->client().get("/api/dev/mailbox?to=" + http::percent_encode(email));
+    EXPECT_EQ(mailbox.json()["messages"].as_array().size(), 2u)
+        << "the sign-up's code and the winner's sign-in code, nothing from the others";
 }
 
 } // namespace
