@@ -101,7 +101,7 @@ std::optional<PhotoSize> decode_with_pixbuf(std::string_view bytes, const char* 
     bool written = gdk_pixbuf_loader_write(
         loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
     g_clear_error(&error);
-    // Closed in any case: a loader dropped while open complains on the helper's error stream.
+    // Closed in any case: a loader dropped while open complains on the worker's error stream.
     bool closed = gdk_pixbuf_loader_close(loader.get(), &error);
     g_clear_error(&error);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get()); // owned by the loader
