@@ -136,7 +136,7 @@ std::optional<StoredAvatar> swap_record(App& app, const std::string& user_id,
     });
 }
 
-// Keeps a photo that the helper decoded; answers its address.
+// Keeps a photo that the parse worker decoded; answers its address.
 http::Response keep_photo(App& app, const std::string& user_id, const std::string& bytes,
                           const ImageKind& kind) {
     StoredAvatar photo{crypto::random_id(), std::string(kind.extension),
@@ -179,7 +179,7 @@ http::Response upload(App& app, http::Request& request, Access& access) {
         return unsupported_photo();
     }
     // Photos are shown to everyone who sees the user, so they are decoded once here, in a
-    // helper, rather than by every viewer; no handler thread waits for it.
+    // parse worker, rather than by every viewer; no handler thread waits for it.
     auto bytes = std::make_shared<const std::string>(std::move(received.bytes));
     return http::deferred(
         [&app, user_id = access.user().id, bytes, kind = *kind](http::Finish finish) {

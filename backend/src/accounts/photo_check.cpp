@@ -80,6 +80,13 @@ struct ObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
 
+// The loader reports the rows it has decoded; a file cut short leaves the last ones out
+// without any error.
+void rows_decoded(GdkPixbufLoader*, gint, gint y, gint, gint height, gpointer rows) {
+    auto* done = static_cast<gint*>(rows);
+    *done = std::max(*done, y + height);
+}
+
 // Decodes the whole image, so that a photo that is kept is known to be drawable.
 std::optional<PhotoSize> decode_with_pixbuf(std::string_view bytes, const char* type) {
     GError* error = nullptr;
@@ -89,14 +96,16 @@ std::optional<PhotoSize> decode_with_pixbuf(std::string_view bytes, const char* 
         g_clear_error(&error);
         return std::nullopt;
     }
+    gint rows = 0;
+    g_signal_connect(loader.get(), "area-updated", G_CALLBACK(rows_decoded), &rows);
     bool written = gdk_pixbuf_loader_write(
         loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
     g_clear_error(&error);
-    // Closed in any case: a loader dropped while open complains on the helper's error stream.
+    // Closed in any case: a loader dropped while open complains on the worker's error stream.
     bool closed = gdk_pixbuf_loader_close(loader.get(), &error);
     g_clear_error(&error);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get()); // owned by the loader
-    if (!written || !closed || !pixbuf) {
+    if (!written || !closed || !pixbuf || rows < gdk_pixbuf_get_height(pixbuf)) {
         return std::nullopt;
     }
     return PhotoSize{gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf)};
@@ -157,7 +166,7 @@ sandbox::Limits photo_limits() {
     limits.cpu = std::chrono::seconds(10);
     limits.wall = std::chrono::seconds(20);
     limits.memory = 768ULL * 1024 * 1024;
-    limits.output = 64;
+    limits.output = 4096; // the size, or a refusal in words
     return limits;
 }
 

@@ -1,4 +1,4 @@
-// A profile photo is decoded once, in a helper process (core/sandbox.hpp), before it is kept:
+// A profile photo is decoded once, in a parse worker process (core/sandbox.hpp), before it is kept:
 // its first bytes only say what it claims to be, and a small file can claim a size whose
 // decoding would take every byte of memory of whoever shows it.
 #pragma once
@@ -27,7 +27,7 @@ std::optional<PhotoSize> declared_photo_size(std::string_view bytes, const Image
 // Why a photo of this size is refused, or nullopt when it is acceptable.
 std::optional<std::string> photo_size_problem(const PhotoSize& size);
 
-// The helper's side: decodes the job's input whole and answers "WIDTHxHEIGHT".
+// The worker's side: decodes the job's input whole and answers "WIDTHxHEIGHT".
 void add_photo_job_handlers(sandbox::JobHandlers& handlers);
 
 // The server's side.

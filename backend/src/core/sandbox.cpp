@@ -30,6 +30,7 @@ constexpr bool limit_address_space = true;
 #endif
 
 constexpr std::uint32_t frame_limit = 256 * 1024 * 1024;
+constexpr int worker_niceness = 15;
 
 class Descriptor {
   public:
@@ -190,6 +191,9 @@ void apply_limits(pid_t pid, const Limits& limits) {
         rlimit memory{limits.memory, limits.memory};
         ::prlimit(pid, RLIMIT_AS, &memory, nullptr);
     }
+    // Workers draw and read for seconds; requests need the CPU for milliseconds. At a lower
+    // priority a worker still gets every idle cycle but never holds up a request's threads.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), worker_niceness);
 }
 
 // Talks to one helper within the job's deadline.

@@ -125,8 +125,9 @@ http::Response upload(App& app, http::Request& request, Scope& scope) {
     std::uint64_t own = hold ? hold->bytes() : 0;
     try {
         bool stored = app.database->transaction([&](db::Connection& tx) {
-            if (allowance_left(app, tx, record.organisation_id) + own <
-                static_cast<std::uint64_t>(record.size)) {
+            auto left = stored_allowance_left(app, tx, record.organisation_id);
+            auto others = app.spooling->held(record.organisation_id) - own;
+            if (left < others || left - others < static_cast<std::uint64_t>(record.size)) {
                 return false;
             }
             insert_record(tx, record, scope.caller().user().id);
