@@ -101,9 +101,9 @@ void add_all_routes(http::Router& router, App& app) {
     files::add_routes(router, app);
     documents::add_routes(router, app);
     billing::add_routes(router, app);
-    organisations::add_removal_routes(router, app);
     permissions::add_routes(router, app);
     directory::add_routes(router, app);
+    organisations::add_removal_routes(router, app);
 }
 
 void clean_up(App& app) {

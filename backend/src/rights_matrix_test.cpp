@@ -38,6 +38,13 @@ std::vector<DeclaredRoute> route_table() {
         }
     }
     std::filesystem::remove_all(dir);
+    // A call that removes a whole project or organisation, let through, takes the samples of
+    // every later call with it: walk those last, whatever order the modules register in.
+    std::stable_partition(out.begin(), out.end(), [](const DeclaredRoute& route) {
+        return !(route.method == "DELETE" &&
+                 (route.pattern == "/api/projects/delete" ||
+                  route.pattern == "/api/organisations/delete"));
+    });
     return out;
 }
 

@@ -86,7 +86,7 @@ test('drawings and a letter are read, registered, combined, zipped, shared, supe
 			await expect(details.locator('input[name="revision"]')).toHaveValue(d.revision);
 			// The lists made by the setup card are offered at once, with what was read chosen.
 			const discipline = d.discipline === 'Structural' ? 'Structural' : 'Architecture';
-			await expect(details.getByLabel('Discipline').locator('option:checked')).toHaveText(new RegExp(`^${discipline}`));
+			await expect(details.getByRole('combobox', { name: 'Discipline', exact: true })).toHaveText(new RegExp(`^${discipline}`));
 			await details.getByRole('button', { name: 'Save Changes' }).click();
 			await expect(uploadRow(page, d.file).locator('[data-upload-status]')).toHaveText('Ready');
 		}
