@@ -6,6 +6,9 @@ const resultsDir = process.env.OSTREL_TEST_RESULTS ?? '../build/test-results';
 // WebKitWebDriver (see desktop/lib) and use Playwright only as the test runner.
 export default defineConfig({
 	timeout: 60_000,
+	// Assertions wait longer than Playwright's 5 s: CI runs two workers, a backend and a
+	// compiler cache on two cores, and a sign-in that lands in 6 s is not a fault.
+	expect: { timeout: 15_000 },
 	retries: 0,
 	reporter: [['list'], ['junit', { outputFile: `${resultsDir}/e2e-${process.env.OSTREL_E2E_PROJECT ?? 'all'}.xml` }]],
 	projects: [

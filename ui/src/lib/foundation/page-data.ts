@@ -19,8 +19,9 @@ export interface PageDataRequest<T extends Data> {
 	/** A successful reply must also carry this field to be taken. */
 	mainField?: keyof T & string;
 	/**
-	 * Sees every non-2xx reply first, with the reply's own `error` or `message` when it has one;
-	 * may throw a redirect (the root layout's 401 rule) or an error page.
+	 * Sees every refused reply first (a non-2xx status, or a 2xx reply that is not a success or
+	 * lacks the main field), with the reply's own `error` or `message` when it has one; may throw
+	 * a redirect (the root layout's 401 rule) or an error page.
 	 */
 	onFailedStatus?: (status: number, replyText: string | null) => void;
 	/** Ask for the reply packed (for reads of megabytes; see `readPackedJson`). */
@@ -57,18 +58,22 @@ async function readText(stream: ReadableStream<Uint8Array>): Promise<string> {
 	}
 }
 
-/** The `error` or `message` of a refused reply; null when it has neither or is no JSON. */
-async function replyText(response: Response): Promise<string | null> {
-	try {
-		const reply = (await response.json()) as Data | null;
-		for (const field of ['error', 'message']) {
-			const text = reply?.[field];
-			if (typeof text === 'string' && text.trim() !== '') return text;
-		}
-	} catch {
-		// A body that is no JSON says nothing the screen could show.
+/** The `error` or `message` of a refused reply's body; null when it has neither. */
+function refusalText(reply: Data | null | undefined): string | null {
+	for (const field of ['error', 'message']) {
+		const text = reply?.[field];
+		if (typeof text === 'string' && text.trim() !== '') return text;
 	}
 	return null;
+}
+
+async function replyText(response: Response): Promise<string | null> {
+	try {
+		return refusalText((await response.json()) as Data | null);
+	} catch {
+		// A body that is no JSON says nothing the screen could show.
+		return null;
+	}
 }
 
 function hasAll<T extends Data>(data: T, fields: readonly (keyof T)[]): boolean {
@@ -97,8 +102,12 @@ export async function loadPageData<T extends Data>(request: PageDataRequest<T>):
 			return current;
 		}
 		const reply = (await readPackedJson(response)) as Data;
-		if (reply?.success !== true) return current;
-		if (mainField && reply[mainField] === undefined) return current;
+		if (reply?.success !== true || (mainField && reply[mainField] === undefined)) {
+			// A 2xx that carries no data is as much a refusal as a 4xx: the screen must say so
+			// rather than draw an empty page as if there were nothing to show.
+			if (onFailedStatus) onFailedStatus(response.status, refusalText(reply));
+			return current;
+		}
 		return mergeReply(current, reply);
 	} catch (caught) {
 		// Redirects and error pages raised by the page's own rules are outcomes, not failures.

@@ -19,3 +19,11 @@ test.each([
 	const data = await loadScreenData('/api/project/o/p/documents/register', { documents: {} });
 	expect(data).toEqual({ documents: {}, loadError });
 });
+
+test('a 2xx reply that is not a success is a refusal too, with its own text', async () => {
+	platform.current = 'web';
+	const body = { success: false, error: 'You do not have permission to do this' };
+	vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response(JSON.stringify(body), { status: 200 }));
+	const data = await loadScreenData('/api/project/o/p/documents/register', { documents: {} });
+	expect(data.loadError).toBe('You do not have permission to do this');
+});
