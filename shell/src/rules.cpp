@@ -4,7 +4,6 @@
 #include <cctype>
 #include <glib.h>
 #include <memory>
-#include <regex>
 
 namespace ostrel {
 
@@ -75,8 +74,20 @@ bool url_in_http_scope(std::string_view url, std::string_view backend_url) {
 }
 
 bool opener_allows(std::string_view url) {
-    static const std::regex rule(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
-    return std::regex_search(url.begin(), url.end(), rule);
+    // A known prefix, a word character, then at least one more character on the same line.
+    // Checked by hand: this runs on URLs that pages hand over, so no backtracking matcher.
+    static constexpr std::string_view prefixes[] = {"mailto:", "tel:", "http://", "https://"};
+    const auto is_word = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    };
+    for (std::string_view prefix : prefixes) {
+        if (!url.starts_with(prefix))
+            continue;
+        const std::string_view rest = url.substr(prefix.size());
+        return rest.size() >= 2 && is_word(rest[0]) && rest[1] != '\n' && rest[1] != '\r';
+    }
+    return false;
 }
 
 std::vector<std::string> deep_link_arguments(const std::vector<std::string>& args,

@@ -1,6 +1,7 @@
 #include "rules.hpp"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace ostrel {
 namespace {
@@ -82,9 +83,19 @@ TEST(Opener, OpensOnlyMailTelAndWebUrls) {
         {"ostrel://oauth-callback", false},
         {" https://ostrel.com", false},
         {"HTTPS://ostrel.com", false},
+        {"https://a\nexample.com", false},
+        {"https://ab\nc", true},
+        {"mailto:_x", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(opener_allows(c.url), c.allowed) << c.url;
+}
+
+TEST(Opener, LongUrlsAreCheckedWithoutRecursion) {
+    // A recursive matcher runs out of stack on a URL this long.
+    const std::string huge = "https://example.com/" + std::string(4 * 1024 * 1024, 'a');
+    EXPECT_TRUE(opener_allows(huge));
+    EXPECT_FALSE(opener_allows("file://" + std::string(4 * 1024 * 1024, 'a')));
 }
 
 TEST(DeepLinks, KeepsSchemeUrlsInArgumentOrder) {
