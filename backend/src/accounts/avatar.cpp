@@ -1,9 +1,9 @@
 // The profile photo: upload, replace, remove, and the address it is shown from.
 //
-// Photos are shown in lists next to people's names, and the desktop client draws them with
-// plain image elements that carry no session. So a photo is served from an address that is
-// itself the credential: it names a fresh random object id, and stops working as soon as the
-// photo is replaced or removed.
+// Photos are shown in lists next to people's names, to the people who share an organisation or
+// a project with their owner (the desktop client fetches them through its session, as it does
+// every other backend file). Each photo is served from an address that names a fresh random
+// object id and stops working as soon as the photo is replaced or removed.
 #include "accounts/avatar.hpp"
 
 #include "accounts/image_kind.hpp"
@@ -213,8 +213,12 @@ http::Response remove(App& app, http::Request&, Access& access) {
     return ok();
 }
 
-http::Response serve(App& app, http::Request& request) {
+http::Response serve(App& app, http::Request& request, Access& access) {
     auto user_id = request.param("userId");
+    // A stranger's photo is answered like a missing one.
+    if (!access.shares_with_user(user_id)) {
+        return fail(404, "Not found");
+    }
     auto connection = app.database->lease();
     auto avatar = current_avatar(*connection, user_id);
     if (!avatar || avatar->object_id != request.param("objectId") ||
@@ -264,9 +268,10 @@ void add_avatar_routes(http::Router& router, App& app) {
     upload_route.body_limit = avatar_body_limit;
     routes.add("DELETE", "/api/settings/account/profile/avatar", signed_in(),
                [&app](auto& r, Scope& s) { return remove(app, r, s.caller()); });
-    // Public on purpose: the address changes with every photo and is not guessable.
-    router.add("GET", "/api/avatars/{userId}/{objectId}/{name}", anyone(),
-               [&app](http::Request& r) { return serve(app, r); });
+    // Shown only to people who share an organisation or a project with the owner. The address
+    // is read from the owner's record; nothing in it is used as a path.
+    routes.add("GET", "/api/avatars/{userId}/{objectId}/{name}", signed_in(),
+               [&app](auto& r, Scope& s) { return serve(app, r, s.caller()); });
 }
 
 } // namespace ostrel::accounts
