@@ -244,8 +244,15 @@ TEST_F(DirectoryApi, AnExistingDirectorIsInvitedAndAdministersOnlyOnceTheyAccept
     auto at = text.find("token=");
     ASSERT_NE(at, std::string::npos) << text;
     auto token = text.substr(at + 6, text.find_first_of("\n ", at) - at - 6);
-    // Someone else cannot use it.
+    // Someone else cannot use it, nor learn from it what it asks.
     auto norights = as("norights@ostrel.test");
+    const auto preview = "/api/directory/invitations?token=" + http::percent_encode(token);
+    EXPECT_EQ(norights.get(preview).status, 404);
+    auto asked = contracts.get(preview);
+    ASSERT_EQ(asked.status, 200) << asked.body;
+    EXPECT_EQ(asked.json().at("organisationName").as_string(), "Pelican Plumbing");
+    EXPECT_EQ(asked.json().at("projectName").as_string(), "Riverside Tower");
+    EXPECT_EQ(contracts.get("/api/directory/invitations?token=" + token + "x").status, 404);
     EXPECT_EQ(
         norights.post("/api/directory/invitations/accept", json::object{{"token", token}}).status,
         404);
@@ -258,6 +265,7 @@ TEST_F(DirectoryApi, AnExistingDirectorIsInvitedAndAdministersOnlyOnceTheyAccept
     EXPECT_EQ(
         contracts.post("/api/directory/invitations/accept", json::object{{"token", token}}).status,
         404);
+    EXPECT_EQ(contracts.get(preview).status, 404);
     auto listed = admin.get(project_base(ids.riverside) + "/directory/organisations").body;
     EXPECT_NE(listed.find("Pelican Plumbing"), std::string::npos);
 

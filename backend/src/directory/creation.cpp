@@ -366,6 +366,33 @@ http::Response create_with_director(Directory& d, http::Request&, Scope& scope) 
     return ok({{"organisationId", organisation_id}, {"message", message}});
 }
 
+// What an invitation asks, shown before its owner consents. Answered only to the account it
+// was sent to, and only while it can still be accepted: anyone else learns nothing from a token.
+http::Response invitation(Directory& d, http::Request& request, Scope& scope) {
+    auto token = request.query_or("token");
+    auto row = token.empty() || token.size() > 256
+                   ? std::nullopt
+                   : d.app.database->first(
+                         "SELECT o.name, p.name, u.first_name, u.last_name, u.email, i.expires_at "
+                         "FROM organisation_admin_invitations i "
+                         "JOIN organisations o ON o.id = i.organisation_id "
+                         "LEFT JOIN projects p ON p.id = i.project_id "
+                         "LEFT JOIN users u ON u.id = i.invited_by "
+                         "WHERE i.token_hash = $1 AND i.user_id = $2 AND i.accepted_at IS NULL "
+                         "AND i.expires_at > $3",
+                         {crypto::hash_token(token), scope.caller().user().id, now_iso()});
+    if (!row) {
+        return refused(404, "This invitation is invalid or has expired");
+    }
+    return ok({{"organisationName", row->text(0)},
+               {"projectName", text_or_null(row->text(1))},
+               {"invitedBy", text_or_null(row->optional_text(4)
+                                              ? display_name(row->text(2), row->text(3),
+                                                             row->text(4))
+                                              : std::string())},
+               {"expiresAt", row->text(5)}});
+}
+
 http::Response accept_invitation(Directory& d, http::Request&, Scope& scope) {
     Access& access = scope.caller();
     auto token = field_text(scope.fields, "token", 256);
@@ -438,6 +465,7 @@ void add_creation_routes(Routes& routes, const std::shared_ptr<Directory>& direc
         in_project(Field{}, body("projectId")).right("directory", {"can_add_people"}).writes(),
         bind(create_with_director));
     // The token in the mail is the credential; it works only for the account it was sent to.
+    routes.add("GET", "/api/directory/invitations", signed_in(), bind(invitation));
     routes.add("POST", "/api/directory/invitations/accept", signed_in(), bind(accept_invitation));
 }
 
