@@ -120,4 +120,28 @@ test.describe('directory and permissions', () => {
 		expect(lines[1]).toContain('"Gina Guest"');
 		expect(lines[1]).toContain('"Document Contributor"');
 	});
+
+	test("the sidebar's add-person shortcut adds a new person to the organisation with a template", async ({ page, baseUrl, backend }) => {
+		await signInAt(page, baseUrl, ADMIN);
+		const { organisationId } = await projectByName(page, baseUrl, 'Riverside Tower');
+		const email = `sidebar-${Date.now()}@ostrel.test`;
+		await page.goto(`${baseUrl}/${organisationId}/directory`);
+		await expect(page.getByRole('heading', { name: 'Organisation Directory', level: 1 })).toBeVisible();
+
+		await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Add Person to Organisation' }).click();
+		const dialog = page.getByRole('dialog', { name: 'Add Person to Organisation' });
+		await dialog.getByLabel('Email Address *').fill(email);
+		await expect(dialog.getByText('New person - please provide details')).toBeVisible();
+		await dialog.getByLabel('First Name').fill('Sid');
+		await dialog.getByLabel('Last Name').fill('Bar');
+		// The organisation's own templates are offered, read by the dialog itself.
+		await dialog.getByLabel('Permission template').selectOption({ label: 'Member' });
+		await dialog.getByRole('button', { name: 'Add Person' }).click();
+		await expect(dialog).toBeHidden();
+		await expect(page.getByText(`Account created for ${email} and added to Harbour Constructions`)).toBeVisible();
+		const row = page.getByRole('row').filter({ hasText: email });
+		await expect(row).toContainText('Sid Bar');
+		await expect(row).toContainText('Member');
+		expect((await backend.mailbox(email)).some((mail) => mail.subject === 'Welcome to Ostrel')).toBe(true);
+	});
 });
