@@ -144,4 +144,50 @@ test.describe('directory and permissions', () => {
 		await expect(row).toContainText('Member');
 		expect((await backend.mailbox(email)).some((mail) => mail.subject === 'Welcome to Ostrel')).toBe(true);
 	});
+
+	test('a membership placed from outside waits for the organisation, which approves one and rejects another', async ({ page, baseUrl, browser }) => {
+		await signInAt(page, baseUrl, ADMIN);
+		const riverside = await projectByName(page, baseUrl, 'Riverside Tower');
+		const directory = await page.request.get(`${baseUrl}/api/project/${riverside.organisationId}/${riverside.projectId}/directory/people`);
+		const body = (await directory.json()) as { directory: { projectPermissionTemplates: { id: string; name: string }[]; organisations: { id: string; name: string }[] } };
+		const template = body.directory.projectPermissionTemplates.find((t) => t.name === 'Document Contributor')!.id;
+		const kestrel = body.directory.organisations.find((o) => o.name === 'Kestrel Engineering')!.id;
+		const stamp = Date.now();
+		const [approved, rejected] = [`approve-${stamp}@ostrel.test`, `reject-${stamp}@ostrel.test`];
+		for (const [email, firstName] of [[approved, 'Avery'], [rejected, 'Rory']]) {
+			const made = await page.request.post(`${baseUrl}/api/directory/${riverside.projectId}/users/create-and-add`, {
+				data: { email, firstName, lastName: 'Placed', jobTitle: '', organisationId: kestrel, projectPermissionTemplateId: template }
+			});
+			expect(made.ok()).toBe(true);
+		}
+
+		const context = await browser.newContext();
+		const guest = await context.newPage();
+		await signInAt(guest, baseUrl, 'guest@ostrel.test');
+		await guest.goto(`${baseUrl}/${kestrel}/directory`);
+		const row = (email: string) => guest.getByRole('row').filter({ hasText: email });
+		await expect(row(approved)).toContainText('Pending Org Approval');
+		await expect(row(rejected)).toContainText('Pending Org Approval');
+
+		await row(approved).getByRole('button', { name: 'Open menu' }).click();
+		await guest.getByRole('menuitem', { name: 'Approve Membership' }).click();
+		await expect(guest.getByText('Avery Placed is now a member of this organisation')).toBeVisible();
+		await expect(row(approved)).not.toContainText('Pending Org Approval');
+
+		await row(rejected).getByRole('button', { name: 'Open menu' }).click();
+		await guest.getByRole('menuitem', { name: 'Reject Membership' }).click();
+		await guest.getByRole('alertdialog').getByRole('button', { name: 'Reject Membership' }).click();
+		await expect(guest.getByText('Membership of Rory Placed rejected')).toBeVisible();
+		await expect(row(rejected)).toHaveCount(0);
+		// An approved member's menu offers no decision any more.
+		await row(approved).getByRole('button', { name: 'Open menu' }).click();
+		await expect(guest.getByRole('menuitem', { name: 'Copy user ID' })).toBeVisible();
+		await expect(guest.getByRole('menuitem', { name: 'Approve Membership' })).toHaveCount(0);
+		await context.close();
+
+		// The rejected person left the project the membership brought them into.
+		await page.goto(`${baseUrl}/${riverside.organisationId}/${riverside.projectId}/directory/people`);
+		await expect(page.getByRole('row').filter({ hasText: approved })).toBeVisible();
+		await expect(page.getByRole('row').filter({ hasText: rejected })).toHaveCount(0);
+	});
 });

@@ -57,6 +57,8 @@ export const directoryApi = {
 		sendJson<Reply & { info?: boolean }>('POST', `/api/directory/${enc(projectId)}/users/create-and-add`, { ...body }),
 	createWithDirector: (body: Record<string, unknown>) =>
 		sendJson<Reply & { organisationId?: string }>('POST', '/api/directory/organisations/create-with-director', body),
+	decideMembership: (organisationId: string, organisationUserId: string, decision: 'approve' | 'reject') =>
+		sendJson<TypedReply>('POST', `/api/directory/organisations/${enc(organisationId)}/pending/${enc(organisationUserId)}/${decision}`, {}),
 	organisationTemplates: (organisationId: string) =>
 		sendJson<Reply & { directory?: { organisationPermissionTemplates?: TemplateChoice[] } }>('GET', `/api/organisation/${enc(organisationId)}/directory`),
 	addOrCreateInOrganisation: (organisationId: string, body: NewAccount & { permissionTemplateId: string | null }) =>
