@@ -333,19 +333,19 @@ TEST_F(AvatarApi, PicturesAreShownOnlyToThoseWhoShareAPlaceWithTheirOwner) {
     };
     // A new member of `organisation`, signed in through the link of their welcome mail.
     auto member_of = [](Client& adder, const std::string& organisation, const std::string& email) {
-        auto made = adder.post("/api/directory/organisations/" + organisation + "/users/add-or-create",
-                               json::object{{"email", email}, {"firstName", "Pic"}});
+        auto made =
+            adder.post("/api/directory/organisations/" + organisation + "/users/add-or-create",
+                       json::object{{"email", email}, {"firstName", "Pic"}});
         EXPECT_EQ(made.status, 200) << made.body;
         auto text = std::string(server->latest_mail(email).at("text").as_string());
         auto at = text.find("token=");
         EXPECT_NE(at, std::string::npos) << text;
         auto client = server->client();
-        auto confirmed =
-            client.post("/api/auth/reset-password/confirm",
-                        json::object{{"token", text.substr(at + 6, text.find_first_of("\n ", at) -
-                                                                      at - 6)},
-                                     {"password", "Picture-pass-1!"},
-                                     {"confirmPassword", "Picture-pass-1!"}});
+        auto confirmed = client.post(
+            "/api/auth/reset-password/confirm",
+            json::object{{"token", text.substr(at + 6, text.find_first_of("\n ", at) - at - 6)},
+                         {"password", "Picture-pass-1!"},
+                         {"confirmPassword", "Picture-pass-1!"}});
         EXPECT_EQ(confirmed.status, 200) << confirmed.body;
         return client;
     };
@@ -370,14 +370,14 @@ TEST_F(AvatarApi, PicturesAreShownOnlyToThoseWhoShareAPlaceWithTheirOwner) {
     auto harbour_only = member_of(admin, ids.harbour, "harbour-only@ostrel.test");
     auto anonymous = server->client();
 
-    auto photo = std::string(
-        send_photo(guest, real_png(), "image/png").json().at("avatarUrl").as_string());
+    auto photo =
+        std::string(send_photo(guest, real_png(), "image/png").json().at("avatarUrl").as_string());
     auto kestrel_logo =
         upload_image(guest, "/api/organisations/image?organisationId=" + ids.kestrel);
     auto northgate_logo =
         upload_image(admin, "/api/projects/image?projectId=" + ids.northgate + "&type=logo");
-    auto admin_id = std::string(
-        admin.get("/api/layout").json().at("user").as_object().at("id").as_string());
+    auto admin_id =
+        std::string(admin.get("/api/layout").json().at("user").as_object().at("id").as_string());
     auto replace_segment = [](const std::string& url, int index, const std::string& with) {
         std::vector<std::string> parts;
         for (std::size_t from = 0, to = 0; to != std::string::npos; from = to + 1) {

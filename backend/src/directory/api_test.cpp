@@ -320,8 +320,8 @@ TEST_F(DirectoryApi, PendingMembershipsAreDecidedByTheOrganisationOnly) {
         return row ? std::string(row->at("organisationUserStatus").as_string()) : "absent";
     };
     EXPECT_EQ(kestrel_status("approve-me@ostrel.test"), "pending");
-    auto decide = [](Client& client, const std::string& organisation,
-                     const std::string& membership, std::string_view verb) {
+    auto decide = [](Client& client, const std::string& organisation, const std::string& membership,
+                     std::string_view verb) {
         return client.post("/api/directory/organisations/" + organisation + "/pending/" +
                                membership + "/" + std::string(verb),
                            json::object{});
@@ -330,16 +330,17 @@ TEST_F(DirectoryApi, PendingMembershipsAreDecidedByTheOrganisationOnly) {
     auto plain = guest.post("/api/directory/organisations/" + ids.kestrel + "/users/add-or-create",
                             json::object{{"email", "kestrel-plain@ostrel.test"}});
     ASSERT_EQ(plain.status, 200) << plain.body;
-    auto text = std::string(server->latest_mail("kestrel-plain@ostrel.test").at("text").as_string());
+    auto text =
+        std::string(server->latest_mail("kestrel-plain@ostrel.test").at("text").as_string());
     auto at = text.find("token=");
     ASSERT_NE(at, std::string::npos) << text;
     auto member = server->client();
     ASSERT_EQ(member
                   .post("/api/auth/reset-password/confirm",
-                        json::object{{"token", text.substr(at + 6, text.find_first_of("\n ", at) -
-                                                                       at - 6)},
-                                     {"password", "Newcomer-pass-1!"},
-                                     {"confirmPassword", "Newcomer-pass-1!"}})
+                        json::object{
+                            {"token", text.substr(at + 6, text.find_first_of("\n ", at) - at - 6)},
+                            {"password", "Newcomer-pass-1!"},
+                            {"confirmPassword", "Newcomer-pass-1!"}})
                   .status,
               200);
     for (auto verb : {"approve", "reject"}) {

@@ -166,9 +166,10 @@ http::Response remove(App& app, http::Request& request, const Owner& owner) {
 http::Response serve(App& app, http::Request& request, Access& access) {
     auto organisation_id = request.param("organisationId");
     auto file_id = request.param("fileId");
-    auto row = app.database->first("SELECT kind, extension, content_type, project_id FROM "
-                                   "organisation_images WHERE organisation_id = $1 AND file_id = $2",
-                                   {organisation_id, file_id});
+    auto row =
+        app.database->first("SELECT kind, extension, content_type, project_id FROM "
+                            "organisation_images WHERE organisation_id = $1 AND file_id = $2",
+                            {organisation_id, file_id});
     if (!row || request.param("name") != row->text(0) + "." + row->text(1)) {
         return fail(404, "Not found");
     }
