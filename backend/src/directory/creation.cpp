@@ -253,10 +253,10 @@ http::Response create_with_director(Directory& d, http::Request&, Scope& scope) 
     const auto& project = *scope.project;
     const auto& fields = scope.fields;
     constexpr std::size_t read_limit = 1024;
-    auto name = trimmed(field_text(fields, "organisationName", read_limit));
-    auto description = trimmed(field_text(fields, "organisationDescription", 4096));
-    auto business_number = trimmed(field_text(fields, "businessNumber", read_limit));
-    auto discipline = trimmed(field_text(fields, "discipline", read_limit));
+    auto name = organisations::trim(field_text(fields, "organisationName", read_limit));
+    auto description = organisations::trim(field_text(fields, "organisationDescription", 4096));
+    auto business_number = organisations::trim(field_text(fields, "businessNumber", read_limit));
+    auto discipline = organisations::trim(field_text(fields, "discipline", read_limit));
     auto director = read_person(fields, "directorEmail", "directorFirstName", "directorLastName",
                                 "directorJobTitle");
     auto template_id = field_text(fields, "projectPermissionTemplateId", 64);
@@ -384,13 +384,13 @@ http::Response invitation(Directory& d, http::Request& request, Scope& scope) {
     if (!row) {
         return refused(404, "This invitation is invalid or has expired");
     }
-    return ok({{"organisationName", row->text(0)},
-               {"projectName", text_or_null(row->text(1))},
-               {"invitedBy", text_or_null(row->optional_text(4)
-                                              ? display_name(row->text(2), row->text(3),
-                                                             row->text(4))
-                                              : std::string())},
-               {"expiresAt", row->text(5)}});
+    return ok(
+        {{"organisationName", row->text(0)},
+         {"projectName", text_or_null(row->text(1))},
+         {"invitedBy", text_or_null(row->optional_text(4)
+                                        ? display_name(row->text(2), row->text(3), row->text(4))
+                                        : std::string())},
+         {"expiresAt", row->text(5)}});
 }
 
 http::Response accept_invitation(Directory& d, http::Request&, Scope& scope) {
