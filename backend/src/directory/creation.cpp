@@ -13,7 +13,6 @@
 #include "directory/rules.hpp"
 #include "directory/shared.hpp"
 #include "organisations/form.hpp"
-#include "permissions/rights.hpp"
 #include "permissions/templates.hpp"
 
 namespace ostrel::directory {
@@ -228,23 +227,11 @@ http::Response add_or_create(Directory& d, http::Request&, Scope& scope) {
 // The templates every new organisation starts with: full access for its administrators and
 // an empty one for everyone else.
 std::string create_starting_templates(db::Connection& tx, const std::string& organisation_id) {
-    auto now = now_iso();
-    auto owner = crypto::random_id();
-    tx.query("INSERT INTO permission_templates (id, organisation_id, scope, name, description, "
-             "icon, created_at) VALUES ($1, $2, 'organisation', 'Organisation Owner', '', "
-             "'Crown', $3)",
-             {owner, organisation_id, now});
-    for (const auto& permission : rights::catalogue()) {
-        if (std::string_view(permission.scope) == "organisation") {
-            tx.query("INSERT INTO permission_template_items (template_id, permission_id) VALUES "
-                     "($1, $2)",
-                     {owner, rights::permission_id(permission.scope, permission.category,
-                                                   permission.name)});
-        }
-    }
+    auto owner = permissions::create_full_template(tx, organisation_id, "organisation",
+                                                   "Organisation Owner", "", "Crown");
     tx.query("INSERT INTO permission_templates (id, organisation_id, scope, name, description, "
              "icon, created_at) VALUES ($1, $2, 'organisation', 'Member', '', 'Users', $3)",
-             {crypto::random_id(), organisation_id, now});
+             {crypto::random_id(), organisation_id, now_iso()});
     return owner;
 }
 
