@@ -304,7 +304,8 @@ TEST_F(DirectoryApi, PendingMembershipsAreDecidedByTheOrganisationOnly) {
         EXPECT_EQ(made.status, 200) << made.body;
         auto row = person(people(admin, ids.riverside), email);
         EXPECT_TRUE(row) << email;
-        EXPECT_EQ(row ? row->at("organisationUserStatus").as_string() : "", "pending");
+        EXPECT_EQ(row ? std::string(row->at("organisationUserStatus").as_string()) : std::string(),
+                  "pending");
         return row ? std::string(row->at("organisationUserId").as_string()) : std::string();
     };
     auto approved = place("approve-me@ostrel.test");
