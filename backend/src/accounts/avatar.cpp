@@ -213,13 +213,27 @@ http::Response remove(App& app, http::Request&, Access& access) {
     return ok();
 }
 
+// The owner themself, or someone who shares an organisation or a project with them.
+bool shares_with_owner(db::Connection& connection, std::string_view viewer_id,
+                       std::string_view owner_id) {
+    return viewer_id == owner_id ||
+           connection
+               .first("SELECT 1 FROM organisation_users a JOIN organisation_users b "
+                      "ON b.organisation_id = a.organisation_id "
+                      "WHERE a.user_id = $1 AND b.user_id = $2 "
+                      "UNION ALL SELECT 1 FROM project_users a JOIN project_users b "
+                      "ON b.project_id = a.project_id WHERE a.user_id = $1 AND b.user_id = $2",
+                      {viewer_id, owner_id})
+               .has_value();
+}
+
 http::Response serve(App& app, http::Request& request, Access& access) {
     auto user_id = request.param("userId");
+    auto connection = app.database->lease();
     // A stranger's photo is answered like a missing one.
-    if (!access.shares_with_user(user_id)) {
+    if (!shares_with_owner(*connection, access.user().id, user_id)) {
         return fail(404, "Not found");
     }
-    auto connection = app.database->lease();
     auto avatar = current_avatar(*connection, user_id);
     if (!avatar || avatar->object_id != request.param("objectId") ||
         request.param("name") != "avatar." + avatar->extension) {

@@ -112,32 +112,6 @@ bool Access::can_see_organisation(std::string_view organisation_id) {
         .has_value();
 }
 
-bool Access::shares_with_user(std::string_view user_id) {
-    if (user_id == user_.id) {
-        return true;
-    }
-    return database_
-        .first("SELECT 1 FROM organisation_users a JOIN organisation_users b "
-               "ON b.organisation_id = a.organisation_id WHERE a.user_id = $1 AND b.user_id = $2 "
-               "UNION ALL SELECT 1 FROM project_users a JOIN project_users b "
-               "ON b.project_id = a.project_id WHERE a.user_id = $1 AND b.user_id = $2",
-               {user_.id, user_id})
-        .has_value();
-}
-
-bool Access::shares_with_organisation(std::string_view organisation_id) {
-    if (membership(organisation_id)) {
-        return true;
-    }
-    return database_
-        .first("SELECT 1 FROM project_users pu JOIN projects p ON p.id = pu.project_id "
-               "WHERE pu.user_id = $1 AND p.organisation_id = $2 "
-               "UNION ALL SELECT 1 FROM project_users pu JOIN project_organisations po "
-               "ON po.project_id = pu.project_id WHERE pu.user_id = $1 AND po.organisation_id = $2",
-               {user_.id, organisation_id})
-        .has_value();
-}
-
 const json::object& Access::project_rights(std::string_view project_id) {
     auto found = project_rights_.find(project_id);
     if (found == project_rights_.end()) {

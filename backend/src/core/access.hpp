@@ -68,10 +68,6 @@ class Access {
     std::vector<ProjectAccess> projects();
     // A member, or someone taking part in one of its projects.
     bool can_see_organisation(std::string_view organisation_id);
-    // The user themself, or someone who shares an organisation or a project with them.
-    bool shares_with_user(std::string_view user_id);
-    // A member, or someone taking part in a project the organisation owns or takes part in.
-    bool shares_with_organisation(std::string_view organisation_id);
 
     const json::object& project_rights(std::string_view project_id);
     const json::object& organisation_rights(std::string_view organisation_id);

@@ -173,10 +173,21 @@ http::Response serve(App& app, http::Request& request, Access& access) {
     if (!row || request.param("name") != row->text(0) + "." + row->text(1)) {
         return fail(404, "Not found");
     }
-    // Shown to those who share the organisation or, for a project's image, that project.
-    bool shown = row->text(3).empty() ? access.shares_with_organisation(organisation_id)
-                                      : access.membership(organisation_id) ||
-                                            access.project(organisation_id, row->text(3));
+    // Shown to the organisation's members; a project's image to the people of that project, the
+    // organisation's own to the people of any project it owns or takes part in.
+    bool shown = access.membership(organisation_id) != nullptr;
+    if (!shown && !row->text(3).empty()) {
+        shown = access.project(organisation_id, row->text(3)).has_value();
+    } else if (!shown) {
+        shown = app.database
+                    ->first("SELECT 1 FROM project_users pu JOIN project_organisations po "
+                            "ON po.project_id = pu.project_id WHERE pu.user_id = $1 "
+                            "AND po.organisation_id = $2 UNION ALL SELECT 1 FROM project_users pu "
+                            "JOIN projects p ON p.id = pu.project_id WHERE pu.user_id = $1 "
+                            "AND p.organisation_id = $2",
+                            {access.user().id, organisation_id})
+                    .has_value();
+    }
     if (!shown) {
         return fail(404, "Not found");
     }
