@@ -120,4 +120,74 @@ test.describe('directory and permissions', () => {
 		expect(lines[1]).toContain('"Gina Guest"');
 		expect(lines[1]).toContain('"Document Contributor"');
 	});
+
+	test("the sidebar's add-person shortcut adds a new person to the organisation with a template", async ({ page, baseUrl, backend }) => {
+		await signInAt(page, baseUrl, ADMIN);
+		const { organisationId } = await projectByName(page, baseUrl, 'Riverside Tower');
+		const email = `sidebar-${Date.now()}@ostrel.test`;
+		await page.goto(`${baseUrl}/${organisationId}/directory`);
+		await expect(page.getByRole('heading', { name: 'Organisation Directory', level: 1 })).toBeVisible();
+
+		await page.getByRole('navigation', { name: 'Sidebar' }).getByRole('button', { name: 'Add Person to Organisation' }).click();
+		const dialog = page.getByRole('dialog', { name: 'Add Person to Organisation' });
+		await dialog.getByLabel('Email Address *').fill(email);
+		await expect(dialog.getByText('New person - please provide details')).toBeVisible();
+		await dialog.getByLabel('First Name').fill('Sid');
+		await dialog.getByLabel('Last Name').fill('Bar');
+		// The organisation's own templates are offered, read by the dialog itself.
+		await dialog.getByLabel('Permission template').selectOption({ label: 'Member' });
+		await dialog.getByRole('button', { name: 'Add Person' }).click();
+		await expect(dialog).toBeHidden();
+		await expect(page.getByText(`Account created for ${email} and added to Harbour Constructions`)).toBeVisible();
+		const row = page.getByRole('row').filter({ hasText: email });
+		await expect(row).toContainText('Sid Bar');
+		await expect(row).toContainText('Member');
+		expect((await backend.mailbox(email)).some((mail) => mail.subject === 'Welcome to Ostrel')).toBe(true);
+	});
+
+	test('a membership placed from outside waits for the organisation, which approves one and rejects another', async ({ page, baseUrl, browser }) => {
+		await signInAt(page, baseUrl, ADMIN);
+		const riverside = await projectByName(page, baseUrl, 'Riverside Tower');
+		const directory = await page.request.get(`${baseUrl}/api/project/${riverside.organisationId}/${riverside.projectId}/directory/people`);
+		const body = (await directory.json()) as { directory: { projectPermissionTemplates: { id: string; name: string }[]; organisations: { id: string; name: string }[] } };
+		const template = body.directory.projectPermissionTemplates.find((t) => t.name === 'Document Contributor')!.id;
+		const kestrel = body.directory.organisations.find((o) => o.name === 'Kestrel Engineering')!.id;
+		const stamp = Date.now();
+		const [approved, rejected] = [`approve-${stamp}@ostrel.test`, `reject-${stamp}@ostrel.test`];
+		for (const [email, firstName] of [[approved, 'Avery'], [rejected, 'Rory']]) {
+			const made = await page.request.post(`${baseUrl}/api/directory/${riverside.projectId}/users/create-and-add`, {
+				data: { email, firstName, lastName: 'Placed', jobTitle: '', organisationId: kestrel, projectPermissionTemplateId: template }
+			});
+			expect(made.ok()).toBe(true);
+		}
+
+		const context = await browser.newContext();
+		const guest = await context.newPage();
+		await signInAt(guest, baseUrl, 'guest@ostrel.test');
+		await guest.goto(`${baseUrl}/${kestrel}/directory`);
+		const row = (email: string) => guest.getByRole('row').filter({ hasText: email });
+		await expect(row(approved)).toContainText('Pending Org Approval');
+		await expect(row(rejected)).toContainText('Pending Org Approval');
+
+		await row(approved).getByRole('button', { name: 'Open menu' }).click();
+		await guest.getByRole('menuitem', { name: 'Approve Membership' }).click();
+		await expect(guest.getByText('Avery Placed is now a member of this organisation')).toBeVisible();
+		await expect(row(approved)).not.toContainText('Pending Org Approval');
+
+		await row(rejected).getByRole('button', { name: 'Open menu' }).click();
+		await guest.getByRole('menuitem', { name: 'Reject Membership' }).click();
+		await guest.getByRole('alertdialog').getByRole('button', { name: 'Reject Membership' }).click();
+		await expect(guest.getByText('Membership of Rory Placed rejected')).toBeVisible();
+		await expect(row(rejected)).toHaveCount(0);
+		// An approved member's menu offers no decision any more.
+		await row(approved).getByRole('button', { name: 'Open menu' }).click();
+		await expect(guest.getByRole('menuitem', { name: 'Copy user ID' })).toBeVisible();
+		await expect(guest.getByRole('menuitem', { name: 'Approve Membership' })).toHaveCount(0);
+		await context.close();
+
+		// The rejected person left the project the membership brought them into.
+		await page.goto(`${baseUrl}/${riverside.organisationId}/${riverside.projectId}/directory/people`);
+		await expect(page.getByRole('row').filter({ hasText: approved })).toBeVisible();
+		await expect(page.getByRole('row').filter({ hasText: rejected })).toHaveCount(0);
+	});
 });

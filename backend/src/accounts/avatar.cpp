@@ -1,9 +1,9 @@
 // The profile photo: upload, replace, remove, and the address it is shown from.
 //
-// Photos are shown in lists next to people's names, and the desktop client draws them with
-// plain image elements that carry no session. So a photo is served from an address that is
-// itself the credential: it names a fresh random object id, and stops working as soon as the
-// photo is replaced or removed.
+// Photos are shown in lists next to people's names, to the people who share an organisation or
+// a project with their owner (the desktop client fetches them through its session, as it does
+// every other backend file). Each photo is served from an address that names a fresh random
+// object id and stops working as soon as the photo is replaced or removed.
 #include "accounts/avatar.hpp"
 
 #include "accounts/image_kind.hpp"
@@ -213,9 +213,27 @@ http::Response remove(App& app, http::Request&, Access& access) {
     return ok();
 }
 
-http::Response serve(App& app, http::Request& request) {
+// The owner themself, or someone who shares an organisation or a project with them.
+bool shares_with_owner(db::Connection& connection, std::string_view viewer_id,
+                       std::string_view owner_id) {
+    return viewer_id == owner_id ||
+           connection
+               .first("SELECT 1 FROM organisation_users a JOIN organisation_users b "
+                      "ON b.organisation_id = a.organisation_id "
+                      "WHERE a.user_id = $1 AND b.user_id = $2 "
+                      "UNION ALL SELECT 1 FROM project_users a JOIN project_users b "
+                      "ON b.project_id = a.project_id WHERE a.user_id = $1 AND b.user_id = $2",
+                      {viewer_id, owner_id})
+               .has_value();
+}
+
+http::Response serve(App& app, http::Request& request, Access& access) {
     auto user_id = request.param("userId");
     auto connection = app.database->lease();
+    // A stranger's photo is answered like a missing one.
+    if (!shares_with_owner(*connection, access.user().id, user_id)) {
+        return fail(404, "Not found");
+    }
     auto avatar = current_avatar(*connection, user_id);
     if (!avatar || avatar->object_id != request.param("objectId") ||
         request.param("name") != "avatar." + avatar->extension) {
@@ -264,9 +282,10 @@ void add_avatar_routes(http::Router& router, App& app) {
     upload_route.body_limit = avatar_body_limit;
     routes.add("DELETE", "/api/settings/account/profile/avatar", signed_in(),
                [&app](auto& r, Scope& s) { return remove(app, r, s.caller()); });
-    // Public on purpose: the address changes with every photo and is not guessable.
-    router.add("GET", "/api/avatars/{userId}/{objectId}/{name}", anyone(),
-               [&app](http::Request& r) { return serve(app, r); });
+    // Shown only to people who share an organisation or a project with the owner. The address
+    // is read from the owner's record; nothing in it is used as a path.
+    routes.add("GET", "/api/avatars/{userId}/{objectId}/{name}", signed_in(),
+               [&app](auto& r, Scope& s) { return serve(app, r, s.caller()); });
 }
 
 } // namespace ostrel::accounts

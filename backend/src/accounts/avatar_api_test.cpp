@@ -178,9 +178,7 @@ TEST_F(AvatarApi, GoodAndBadUploads) {
         std::string url(reply.json().at("avatarUrl").as_string());
         EXPECT_TRUE(url.starts_with("/api/avatars/") && url.ends_with(c.suffix)) << url;
         EXPECT_EQ(layout_avatar(client), url);
-        // Shown without a session: image elements on the desktop carry none.
-        auto anonymous = server->client();
-        auto shown = anonymous.get(url);
+        auto shown = client.get(url);
         ASSERT_EQ(shown.status, 200) << c.name;
         EXPECT_TRUE(shown.body == c.bytes) << c.name;
         EXPECT_EQ(shown.header("content-type").value_or(""), c.content_type);
@@ -324,6 +322,107 @@ TEST_F(AvatarApi, AnotherUserCannotTouchIt) {
     EXPECT_EQ(shown.status, 200);
     EXPECT_TRUE(shown.body == real_jpeg());
     EXPECT_EQ(layout_avatar(owner), url);
+}
+
+TEST_F(AvatarApi, PicturesAreShownOnlyToThoseWhoShareAPlaceWithTheirOwner) {
+    const auto ids = server->demo();
+    auto signed_in = [](std::string_view email) {
+        auto client = server->client();
+        EXPECT_EQ(client.login(email).status, 200) << email;
+        return client;
+    };
+    // A new member of `organisation`, signed in through the link of their welcome mail.
+    auto member_of = [](Client& adder, const std::string& organisation, const std::string& email) {
+        auto made =
+            adder.post("/api/directory/organisations/" + organisation + "/users/add-or-create",
+                       json::object{{"email", email}, {"firstName", "Pic"}});
+        EXPECT_EQ(made.status, 200) << made.body;
+        auto text = std::string(server->latest_mail(email).at("text").as_string());
+        auto at = text.find("token=");
+        EXPECT_NE(at, std::string::npos) << text;
+        auto client = server->client();
+        auto confirmed = client.post(
+            "/api/auth/reset-password/confirm",
+            json::object{{"token", text.substr(at + 6, text.find_first_of("\n ", at) - at - 6)},
+                         {"password", "Picture-pass-1!"},
+                         {"confirmPassword", "Picture-pass-1!"}});
+        EXPECT_EQ(confirmed.status, 200) << confirmed.body;
+        return client;
+    };
+    auto upload_image = [](Client& client, const std::string& target) {
+        std::string boundary = "----ostrel-image";
+        auto reply = client.request(
+            "POST", target,
+            "--" + boundary +
+                "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"logo.png\"\r\n"
+                "Content-Type: image/png\r\n\r\n" +
+                real_png() + "\r\n--" + boundary + "--\r\n",
+            {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return std::string(reply.json().at("imageUrl").as_string());
+    };
+
+    // Gina: Kestrel, in Riverside. Harbour owns both projects; Kestrel takes part in Riverside.
+    auto guest = signed_in("guest@ostrel.test");
+    auto admin = signed_in("admin@ostrel.test");
+    auto contracts = signed_in("contracts@ostrel.test");
+    auto kestrel_desk = member_of(guest, ids.kestrel, "kestrel-desk@ostrel.test");
+    auto harbour_only = member_of(admin, ids.harbour, "harbour-only@ostrel.test");
+    auto anonymous = server->client();
+
+    auto photo =
+        std::string(send_photo(guest, real_png(), "image/png").json().at("avatarUrl").as_string());
+    auto kestrel_logo =
+        upload_image(guest, "/api/organisations/image?organisationId=" + ids.kestrel);
+    auto northgate_logo =
+        upload_image(admin, "/api/projects/image?projectId=" + ids.northgate + "&type=logo");
+    auto admin_id =
+        std::string(admin.get("/api/layout").json().at("user").as_object().at("id").as_string());
+    auto replace_segment = [](const std::string& url, int index, const std::string& with) {
+        std::vector<std::string> parts;
+        for (std::size_t from = 0, to = 0; to != std::string::npos; from = to + 1) {
+            to = url.find('/', from);
+            parts.push_back(url.substr(from, to == std::string::npos ? to : to - from));
+        }
+        parts[static_cast<std::size_t>(index)] = with;
+        std::string out;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            out += (i ? "/" : "") + parts[i];
+        }
+        return out;
+    };
+
+    struct Case {
+        const char* what;
+        Client* viewer;
+        std::string url;
+        int status;
+    } cases[] = {
+        {"the owner's own photo", &guest, photo, 200},
+        {"photo, sharer of a project", &admin, photo, 200},
+        {"photo, sharer of an organisation", &kestrel_desk, photo, 200},
+        {"photo, stranger of another tenant", &harbour_only, photo, 404},
+        {"photo, no session", &anonymous, photo, 401},
+        {"photo under another user's id", &guest, replace_segment(photo, 3, admin_id), 404},
+        {"photo, unknown object id", &admin, replace_segment(photo, 4, "not-a-photo"), 404},
+        {"logo, member", &kestrel_desk, kestrel_logo, 200},
+        {"logo, sharer of a project it takes part in", &admin, kestrel_logo, 200},
+        {"logo, stranger of another tenant", &harbour_only, kestrel_logo, 404},
+        {"logo, unknown file id", &guest, replace_segment(kestrel_logo, 4, "unknown"), 404},
+        {"logo under another organisation", &guest, replace_segment(kestrel_logo, 3, ids.harbour),
+         404},
+        {"project logo, sharer of the project", &contracts, northgate_logo, 200},
+        {"project logo, member of its organisation", &harbour_only, northgate_logo, 200},
+        {"project logo, another tenant outside it", &guest, northgate_logo, 404},
+        {"project logo, its tenant's stranger", &kestrel_desk, northgate_logo, 404},
+    };
+    for (auto& c : cases) {
+        auto reply = c.viewer->get(c.url);
+        EXPECT_EQ(reply.status, c.status) << c.what << ": " << c.url;
+        if (c.status == 200) {
+            EXPECT_TRUE(reply.body == real_png()) << c.what;
+        }
+    }
 }
 
 } // namespace

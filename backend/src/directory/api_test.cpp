@@ -95,6 +95,38 @@ TEST_F(DirectoryApi, LookupNeedsAddRightsAndRevealsOnlySharedOrganisations) {
     EXPECT_TRUE(nobody.at("user").is_null());
 }
 
+TEST_F(DirectoryApi, LookupTellsAStrangersExistenceButNotWhoTheyAre) {
+    // A Kestrel-only account: Kestrel takes part in Riverside, not in Northgate, and shares
+    // nothing else with Harbour's administrator.
+    auto guest = as("guest@ostrel.test");
+    auto made = guest.post("/api/directory/organisations/" + ids.kestrel + "/users/add-or-create",
+                           json::object{{"email", "kestrel-only@ostrel.test"},
+                                        {"firstName", "Kim"},
+                                        {"lastName", "Secret"},
+                                        {"jobTitle", "Estimator"}});
+    ASSERT_EQ(made.status, 200) << made.body;
+    auto admin = as("admin@ostrel.test");
+    auto lookup = [&admin](const std::string& project) {
+        return admin
+            .get("/api/directory/lookup-user?email=kestrel-only%40ostrel.test&organisationId=" +
+                 ids.harbour + (project.empty() ? "" : "&projectId=" + project))
+            .json();
+    };
+    for (const auto& project : {ids.northgate, std::string()}) {
+        auto stranger = lookup(project);
+        EXPECT_TRUE(stranger.at("exists").as_bool()) << project;
+        EXPECT_TRUE(stranger.at("user").is_null()) << project;
+        EXPECT_TRUE(stranger.at("organisationMemberships").as_array().empty()) << project;
+        EXPECT_EQ(json::serialize(stranger).find("Secret"), std::string::npos) << project;
+        EXPECT_EQ(json::serialize(stranger).find("Estimator"), std::string::npos) << project;
+    }
+    // Riverside's add page lists Kestrel's people, so its lookup may name them.
+    auto known = lookup(ids.riverside);
+    ASSERT_TRUE(known.at("user").is_object()) << json::serialize(known);
+    EXPECT_EQ(known.at("user").as_object().at("lastName").as_string(), "Secret");
+    EXPECT_FALSE(known.at("alreadyInProject").as_bool());
+}
+
 TEST_F(DirectoryApi, AddingToAProjectChecksMembershipsTemplatesAndRights) {
     auto admin = as("admin@ostrel.test");
     auto guest_membership = std::string(person(people(admin, ids.riverside), "guest@ostrel.test")
@@ -212,8 +244,15 @@ TEST_F(DirectoryApi, AnExistingDirectorIsInvitedAndAdministersOnlyOnceTheyAccept
     auto at = text.find("token=");
     ASSERT_NE(at, std::string::npos) << text;
     auto token = text.substr(at + 6, text.find_first_of("\n ", at) - at - 6);
-    // Someone else cannot use it.
+    // Someone else cannot use it, nor learn from it what it asks.
     auto norights = as("norights@ostrel.test");
+    const auto preview = "/api/directory/invitations?token=" + http::percent_encode(token);
+    EXPECT_EQ(norights.get(preview).status, 404);
+    auto asked = contracts.get(preview);
+    ASSERT_EQ(asked.status, 200) << asked.body;
+    EXPECT_EQ(asked.json().at("organisationName").as_string(), "Pelican Plumbing");
+    EXPECT_EQ(asked.json().at("projectName").as_string(), "Riverside Tower");
+    EXPECT_EQ(contracts.get("/api/directory/invitations?token=" + token + "x").status, 404);
     EXPECT_EQ(
         norights.post("/api/directory/invitations/accept", json::object{{"token", token}}).status,
         404);
@@ -226,6 +265,7 @@ TEST_F(DirectoryApi, AnExistingDirectorIsInvitedAndAdministersOnlyOnceTheyAccept
     EXPECT_EQ(
         contracts.post("/api/directory/invitations/accept", json::object{{"token", token}}).status,
         404);
+    EXPECT_EQ(contracts.get(preview).status, 404);
     auto listed = admin.get(project_base(ids.riverside) + "/directory/organisations").body;
     EXPECT_NE(listed.find("Pelican Plumbing"), std::string::npos);
 
@@ -247,6 +287,87 @@ TEST_F(DirectoryApi, AnExistingDirectorIsInvitedAndAdministersOnlyOnceTheyAccept
     EXPECT_EQ(invalid.status, 400);
     EXPECT_TRUE(invalid.json().at("form").as_object().at("errors").as_object().contains(
         "projectPermissionTemplateId"));
+}
+
+TEST_F(DirectoryApi, PendingMembershipsAreDecidedByTheOrganisationOnly) {
+    auto admin = as("admin@ostrel.test");
+    auto guest = as("guest@ostrel.test");
+    auto documents = template_id(admin, "Document Contributor");
+    // Harbour's administrator places new people in Kestrel: they enter Riverside at once, and
+    // their Kestrel memberships wait for Kestrel.
+    auto place = [&](const std::string& email) {
+        auto made = admin.post("/api/directory/" + ids.riverside + "/users/create-and-add",
+                               json::object{{"email", email},
+                                            {"firstName", "Pat"},
+                                            {"organisationId", ids.kestrel},
+                                            {"projectPermissionTemplateId", documents}});
+        EXPECT_EQ(made.status, 200) << made.body;
+        auto row = person(people(admin, ids.riverside), email);
+        EXPECT_TRUE(row) << email;
+        EXPECT_EQ(row ? std::string(row->at("organisationUserStatus").as_string()) : std::string(),
+                  "pending");
+        return row ? std::string(row->at("organisationUserId").as_string()) : std::string();
+    };
+    auto approved = place("approve-me@ostrel.test");
+    auto rejected = place("reject-me@ostrel.test");
+    auto kestrel_status = [&](std::string_view email) -> std::string {
+        auto list = guest.get("/api/organisation/" + ids.kestrel + "/directory")
+                        .json()
+                        .at("directory")
+                        .as_object()
+                        .at("users")
+                        .as_array();
+        auto row = person(list, email);
+        return row ? std::string(row->at("organisationUserStatus").as_string()) : "absent";
+    };
+    EXPECT_EQ(kestrel_status("approve-me@ostrel.test"), "pending");
+    auto decide = [](Client& client, const std::string& organisation, const std::string& membership,
+                     std::string_view verb) {
+        return client.post("/api/directory/organisations/" + organisation + "/pending/" +
+                               membership + "/" + std::string(verb),
+                           json::object{});
+    };
+    // Whoever placed them is not Kestrel; a Kestrel member needs the right to add people.
+    auto plain = guest.post("/api/directory/organisations/" + ids.kestrel + "/users/add-or-create",
+                            json::object{{"email", "kestrel-plain@ostrel.test"}});
+    ASSERT_EQ(plain.status, 200) << plain.body;
+    auto text =
+        std::string(server->latest_mail("kestrel-plain@ostrel.test").at("text").as_string());
+    auto at = text.find("token=");
+    ASSERT_NE(at, std::string::npos) << text;
+    auto member = server->client();
+    ASSERT_EQ(member
+                  .post("/api/auth/reset-password/confirm",
+                        json::object{
+                            {"token", text.substr(at + 6, text.find_first_of("\n ", at) - at - 6)},
+                            {"password", "Newcomer-pass-1!"},
+                            {"confirmPassword", "Newcomer-pass-1!"}})
+                  .status,
+              200);
+    for (auto verb : {"approve", "reject"}) {
+        EXPECT_EQ(decide(admin, ids.kestrel, approved, verb).status, 404) << verb;
+        EXPECT_EQ(decide(member, ids.kestrel, approved, verb).status, 403) << verb;
+        // Kestrel's own administrator cannot reach it through another organisation.
+        EXPECT_EQ(decide(guest, ids.harbour, approved, verb).status, 404) << verb;
+    }
+    EXPECT_EQ(kestrel_status("approve-me@ostrel.test"), "pending");
+
+    auto yes = decide(guest, ids.kestrel, approved, "approve");
+    ASSERT_EQ(yes.status, 200) << yes.body;
+    EXPECT_EQ(kestrel_status("approve-me@ostrel.test"), "active");
+    EXPECT_EQ(person(people(admin, ids.riverside), "approve-me@ostrel.test")
+                  ->at("organisationUserStatus")
+                  .as_string(),
+              "active");
+    // Decided once: an approved membership is no longer pending, to approve or to reject.
+    EXPECT_EQ(decide(guest, ids.kestrel, approved, "approve").status, 404);
+    EXPECT_EQ(decide(guest, ids.kestrel, approved, "reject").status, 404);
+    EXPECT_EQ(kestrel_status("approve-me@ostrel.test"), "active");
+
+    ASSERT_EQ(decide(guest, ids.kestrel, rejected, "reject").status, 200);
+    EXPECT_EQ(kestrel_status("reject-me@ostrel.test"), "absent");
+    EXPECT_FALSE(person(people(admin, ids.riverside), "reject-me@ostrel.test"));
+    EXPECT_TRUE(person(people(admin, ids.riverside), "approve-me@ostrel.test"));
 }
 
 TEST_F(DirectoryApi, RemovingFromAnOrganisationTakesTheirProjectPlacesWithIt) {

@@ -13,7 +13,6 @@
 #include "directory/rules.hpp"
 #include "directory/shared.hpp"
 #include "organisations/form.hpp"
-#include "permissions/rights.hpp"
 #include "permissions/templates.hpp"
 
 namespace ostrel::directory {
@@ -228,23 +227,11 @@ http::Response add_or_create(Directory& d, http::Request&, Scope& scope) {
 // The templates every new organisation starts with: full access for its administrators and
 // an empty one for everyone else.
 std::string create_starting_templates(db::Connection& tx, const std::string& organisation_id) {
-    auto now = now_iso();
-    auto owner = crypto::random_id();
-    tx.query("INSERT INTO permission_templates (id, organisation_id, scope, name, description, "
-             "icon, created_at) VALUES ($1, $2, 'organisation', 'Organisation Owner', '', "
-             "'Crown', $3)",
-             {owner, organisation_id, now});
-    for (const auto& permission : rights::catalogue()) {
-        if (std::string_view(permission.scope) == "organisation") {
-            tx.query("INSERT INTO permission_template_items (template_id, permission_id) VALUES "
-                     "($1, $2)",
-                     {owner, rights::permission_id(permission.scope, permission.category,
-                                                   permission.name)});
-        }
-    }
+    auto owner = permissions::create_full_template(tx, organisation_id, "organisation",
+                                                   "Organisation Owner", "", "Crown");
     tx.query("INSERT INTO permission_templates (id, organisation_id, scope, name, description, "
              "icon, created_at) VALUES ($1, $2, 'organisation', 'Member', '', 'Users', $3)",
-             {crypto::random_id(), organisation_id, now});
+             {crypto::random_id(), organisation_id, now_iso()});
     return owner;
 }
 
@@ -253,10 +240,10 @@ http::Response create_with_director(Directory& d, http::Request&, Scope& scope) 
     const auto& project = *scope.project;
     const auto& fields = scope.fields;
     constexpr std::size_t read_limit = 1024;
-    auto name = trimmed(field_text(fields, "organisationName", read_limit));
-    auto description = trimmed(field_text(fields, "organisationDescription", 4096));
-    auto business_number = trimmed(field_text(fields, "businessNumber", read_limit));
-    auto discipline = trimmed(field_text(fields, "discipline", read_limit));
+    auto name = organisations::trim(field_text(fields, "organisationName", read_limit));
+    auto description = organisations::trim(field_text(fields, "organisationDescription", 4096));
+    auto business_number = organisations::trim(field_text(fields, "businessNumber", read_limit));
+    auto discipline = organisations::trim(field_text(fields, "discipline", read_limit));
     auto director = read_person(fields, "directorEmail", "directorFirstName", "directorLastName",
                                 "directorJobTitle");
     auto template_id = field_text(fields, "projectPermissionTemplateId", 64);
@@ -366,6 +353,33 @@ http::Response create_with_director(Directory& d, http::Request&, Scope& scope) 
     return ok({{"organisationId", organisation_id}, {"message", message}});
 }
 
+// What an invitation asks, shown before its owner consents. Answered only to the account it
+// was sent to, and only while it can still be accepted: anyone else learns nothing from a token.
+http::Response invitation(Directory& d, http::Request& request, Scope& scope) {
+    auto token = request.query_or("token");
+    auto row = token.empty() || token.size() > 256
+                   ? std::nullopt
+                   : d.app.database->first(
+                         "SELECT o.name, p.name, u.first_name, u.last_name, u.email, i.expires_at "
+                         "FROM organisation_admin_invitations i "
+                         "JOIN organisations o ON o.id = i.organisation_id "
+                         "LEFT JOIN projects p ON p.id = i.project_id "
+                         "LEFT JOIN users u ON u.id = i.invited_by "
+                         "WHERE i.token_hash = $1 AND i.user_id = $2 AND i.accepted_at IS NULL "
+                         "AND i.expires_at > $3",
+                         {crypto::hash_token(token), scope.caller().user().id, now_iso()});
+    if (!row) {
+        return refused(404, "This invitation is invalid or has expired");
+    }
+    return ok(
+        {{"organisationName", row->text(0)},
+         {"projectName", text_or_null(row->text(1))},
+         {"invitedBy", text_or_null(row->optional_text(4)
+                                        ? display_name(row->text(2), row->text(3), row->text(4))
+                                        : std::string())},
+         {"expiresAt", row->text(5)}});
+}
+
 http::Response accept_invitation(Directory& d, http::Request&, Scope& scope) {
     Access& access = scope.caller();
     auto token = field_text(scope.fields, "token", 256);
@@ -438,6 +452,7 @@ void add_creation_routes(Routes& routes, const std::shared_ptr<Directory>& direc
         in_project(Field{}, body("projectId")).right("directory", {"can_add_people"}).writes(),
         bind(create_with_director));
     // The token in the mail is the credential; it works only for the account it was sent to.
+    routes.add("GET", "/api/directory/invitations", signed_in(), bind(invitation));
     routes.add("POST", "/api/directory/invitations/accept", signed_in(), bind(accept_invitation));
 }
 

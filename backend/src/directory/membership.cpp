@@ -200,6 +200,40 @@ http::Response add_to_organisation(Directory& d, http::Request&, Scope& scope) {
     return typed("success", count_of(added, "person", "people") + " added to the organisation");
 }
 
+// A membership placed by someone outside the organisation, decided by its administrators.
+// Approving makes it an ordinary membership. Rejecting removes it, and with it the project
+// places it carried (project_users cascades): those came only from the placement refused here.
+http::Response decide_pending(Directory& d, http::Request& request, Scope& scope, bool approve) {
+    auto membership = request.param("organisationUserId");
+    const auto& organisation_id = scope.organisation_id;
+    bool found = d.app.database->transaction([&](db::Connection& tx) {
+        auto row = tx.first("DELETE FROM directory_pending_members WHERE organisation_user_id = "
+                            "$1 AND organisation_id = $2 RETURNING organisation_user_id",
+                            {membership, organisation_id});
+        if (!row) {
+            return false;
+        }
+        if (!approve) {
+            auto user = tx.first("SELECT user_id FROM organisation_users WHERE id = $1 AND "
+                                 "organisation_id = $2",
+                                 {membership, organisation_id});
+            if (user) {
+                tx.query("DELETE FROM user_permission_grants WHERE user_id = $1 AND project_id "
+                         "IN (SELECT project_id FROM project_users WHERE organisation_user_id = "
+                         "$2)",
+                         {user->text(0), membership});
+            }
+            tx.query("DELETE FROM organisation_users WHERE id = $1 AND organisation_id = $2",
+                     {membership, organisation_id});
+        }
+        return true;
+    });
+    if (!found) {
+        return refused(404, "No membership awaits approval here");
+    }
+    return typed("success", approve ? "Membership approved" : "Membership rejected");
+}
+
 } // namespace
 
 void add_membership_routes(Routes& routes, const std::shared_ptr<Directory>& directory) {
@@ -221,6 +255,18 @@ void add_membership_routes(Routes& routes, const std::shared_ptr<Directory>& dir
     routes.add("POST", "/api/directory/organisations/{organisationId}/users/add",
                organisation.right("directory", {"can_add_organisation_people"}).writes(),
                bind(add_to_organisation));
+    // Deciding who joins is the same right as adding them without approval.
+    const auto decides = organisation.right("directory", {"can_add_organisation_people"}).writes();
+    routes.add("POST",
+               "/api/directory/organisations/{organisationId}/pending/{organisationUserId}/approve",
+               decides, [directory](http::Request& r, Scope& s) {
+                   return decide_pending(*directory, r, s, true);
+               });
+    routes.add("POST",
+               "/api/directory/organisations/{organisationId}/pending/{organisationUserId}/reject",
+               decides, [directory](http::Request& r, Scope& s) {
+                   return decide_pending(*directory, r, s, false);
+               });
 }
 
 } // namespace ostrel::directory

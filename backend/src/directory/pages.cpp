@@ -257,8 +257,31 @@ http::Response member_organisations(Directory& d, http::Request&, Scope& scope) 
     return ok({{"organisations", json::object{{"organisations", std::move(list)}}}});
 }
 
+// Whether the caller already sees `user_id` somewhere: a shared organisation or project, or a
+// membership of an organisation that takes part in the project being added to (the add page
+// lists those people anyway).
+bool already_seen(db::Connection& connection, std::string_view caller_id, std::string_view user_id,
+                  const std::optional<ProjectAccess>& project) {
+    if (shares_organisation(connection, caller_id, user_id)) {
+        return true;
+    }
+    if (connection.first("SELECT 1 FROM project_users a JOIN project_users b "
+                         "ON b.project_id = a.project_id WHERE a.user_id = $1 AND b.user_id = $2",
+                         {caller_id, user_id})) {
+        return true;
+    }
+    return project && connection
+                          .first("SELECT 1 FROM organisation_users ou JOIN project_organisations "
+                                 "po ON po.organisation_id = ou.organisation_id "
+                                 "WHERE po.project_id = $1 AND ou.user_id = $2",
+                                 {project->project_id, user_id})
+                          .has_value();
+}
+
 // Tells the add dialogs whether an address belongs to an account, and where it already takes
-// part, limited to the organisations the caller belongs to.
+// part, limited to the organisations the caller belongs to. Adding an existing account needs
+// no more than that it exists (its names are never taken from the request), so a stranger's
+// names, job title and id stay undisclosed: typing an address must not reveal who owns it.
 http::Response lookup_user(Directory& d, http::Request& request, Scope& scope) {
     Access& access = scope.caller();
     if (!d.lookups.try_take(access.user().id)) {
@@ -278,6 +301,9 @@ http::Response lookup_user(Directory& d, http::Request& request, Scope& scope) {
     }
     auto user_id = row->text(0);
     reply["exists"] = true;
+    if (!already_seen(*connection, access.user().id, user_id, scope.project)) {
+        return ok(std::move(reply));
+    }
     reply["user"] = json::object{{"id", user_id},
                                  {"firstName", text_or_null(row->text(1))},
                                  {"lastName", text_or_null(row->text(2))},

@@ -1,6 +1,7 @@
 #include "directory/rules.hpp"
 
 #include "accounts/passwords.hpp"
+#include "organisations/form.hpp"
 
 namespace ostrel::directory {
 
@@ -11,24 +12,16 @@ constexpr std::size_t name_limit = 100;
 
 } // namespace
 
-std::string trimmed(std::string_view text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 PersonFields read_person(const json::object& fields, std::string_view email_field,
                          std::string_view first_field, std::string_view last_field,
                          std::string_view job_field) {
     // Read with room to spare, so that a long value is told apart from a refused body.
     constexpr std::size_t read_limit = 1024;
-    return {accounts::normalise_email(trimmed(field_text(fields, email_field, read_limit))),
-            trimmed(field_text(fields, first_field, read_limit)),
-            trimmed(field_text(fields, last_field, read_limit)),
-            trimmed(field_text(fields, job_field, read_limit))};
+    return {
+        accounts::normalise_email(organisations::trim(field_text(fields, email_field, read_limit))),
+        organisations::trim(field_text(fields, first_field, read_limit)),
+        organisations::trim(field_text(fields, last_field, read_limit)),
+        organisations::trim(field_text(fields, job_field, read_limit))};
 }
 
 FieldErrors person_problems(const PersonFields& person, bool first_name_required,

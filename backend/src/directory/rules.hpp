@@ -22,8 +22,6 @@ FieldErrors person_problems(const PersonFields& person, bool first_name_required
                             std::string_view email_field = "email",
                             std::string_view first_field = "firstName");
 
-std::string trimmed(std::string_view text);
-
 // First and last name joined, else whichever exists, else the e-mail address.
 std::string display_name(std::string_view first, std::string_view last, std::string_view email);
 

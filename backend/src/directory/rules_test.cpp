@@ -1,4 +1,5 @@
 #include "directory/rules.hpp"
+#include "organisations/form.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,8 @@ TEST(DirectoryRules, NamesNumbersAndCounts) {
     EXPECT_EQ(display_name("", "Lee", "a@b.c"), "Lee");
     EXPECT_EQ(display_name("Ann", "", "a@b.c"), "Ann");
     EXPECT_EQ(display_name("", "", "a@b.c"), "a@b.c");
-    EXPECT_EQ(trimmed("  a b \t\n"), "a b");
-    EXPECT_EQ(trimmed("   "), "");
+    EXPECT_EQ(organisations::trim("  a b \t\n"), "a b");
+    EXPECT_EQ(organisations::trim("   "), "");
     EXPECT_EQ(count_of(1, "person", "people"), "1 person");
     EXPECT_EQ(count_of(3, "person", "people"), "3 people");
 }

@@ -1,7 +1,7 @@
 // Logos and cover photos. Each is a stored file of the organisation, keyed by its kind, so a
-// new cover photo never replaces the logo. Like profile photos they are drawn by plain image
-// elements without a session, so each is served from an address that names a fresh random
-// file id and stops working once the image is replaced or removed.
+// new cover photo never replaces the logo. Like profile photos they are shown only to people
+// who share the organisation (or the project) with them, from an address that names a fresh
+// random file id and stops working once the image is replaced or removed.
 #include "accounts/image_kind.hpp"
 #include "app.hpp"
 #include "core/clock.hpp"
@@ -163,13 +163,32 @@ http::Response remove(App& app, http::Request& request, const Owner& owner) {
     return ok();
 }
 
-http::Response serve(App& app, http::Request& request) {
+http::Response serve(App& app, http::Request& request, Access& access) {
     auto organisation_id = request.param("organisationId");
     auto file_id = request.param("fileId");
-    auto row = app.database->first("SELECT kind, extension, content_type FROM organisation_images "
-                                   "WHERE organisation_id = $1 AND file_id = $2",
-                                   {organisation_id, file_id});
+    auto row =
+        app.database->first("SELECT kind, extension, content_type, project_id FROM "
+                            "organisation_images WHERE organisation_id = $1 AND file_id = $2",
+                            {organisation_id, file_id});
     if (!row || request.param("name") != row->text(0) + "." + row->text(1)) {
+        return fail(404, "Not found");
+    }
+    // Shown to the organisation's members; a project's image to the people of that project, the
+    // organisation's own to the people of any project it owns or takes part in.
+    bool shown = access.membership(organisation_id) != nullptr;
+    if (!shown && !row->text(3).empty()) {
+        shown = access.project(organisation_id, row->text(3)).has_value();
+    } else if (!shown) {
+        shown = app.database
+                    ->first("SELECT 1 FROM project_users pu JOIN project_organisations po "
+                            "ON po.project_id = pu.project_id WHERE pu.user_id = $1 "
+                            "AND po.organisation_id = $2 UNION ALL SELECT 1 FROM project_users pu "
+                            "JOIN projects p ON p.id = pu.project_id WHERE pu.user_id = $1 "
+                            "AND p.organisation_id = $2",
+                            {access.user().id, organisation_id})
+                    .has_value();
+    }
+    if (!shown) {
         return fail(404, "Not found");
     }
     auto path = app.store->find(organisation_id, file_id);
@@ -233,9 +252,8 @@ void add_image_routes(http::Router& router, App& app) {
         }
         return remove(app, r, project_owner(s));
     });
-    // Public on purpose: the address changes with every image and is not guessable.
-    router.add("GET", "/api/images/{organisationId}/{fileId}/{name}", anyone(),
-               [&app](http::Request& r) { return serve(app, r); });
+    routes.add("GET", "/api/images/{organisationId}/{fileId}/{name}", signed_in(),
+               [&app](auto& r, Scope& s) { return serve(app, r, s.caller()); });
 }
 
 } // namespace ostrel::organisations

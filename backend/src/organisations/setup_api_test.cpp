@@ -541,7 +541,8 @@ TEST_F(SetupApi, ALogoAndACoverPhotoAreKeptApart) {
     auto logo_url = std::string(logo.json()["imageUrl"].as_string());
     auto photo_url = std::string(photo.json()["imageUrl"].as_string());
     EXPECT_NE(logo_url, photo_url);
-    auto anyone = server->client();
+    // A member sees them (who else may is the image gate's own test).
+    auto anyone = as("norights@ostrel.test");
     EXPECT_EQ(anyone.get(logo_url).body, png);
     EXPECT_EQ(anyone.get(photo_url).body, jpeg);
 

@@ -10,7 +10,7 @@
 #include "organisations/routes.hpp"
 #include "organisations/scope.hpp"
 #include "organisations/tool_defaults.hpp"
-#include "permissions/rights.hpp"
+#include "permissions/templates.hpp"
 
 namespace ostrel::organisations {
 
@@ -18,25 +18,6 @@ namespace {
 
 constexpr int creations_per_day = 10;
 constexpr std::size_t search_results = 20;
-
-// A template holding every permission of `scope`: what a creator holds in what they made.
-std::string owner_template(db::Connection& tx, std::string_view organisation_id,
-                           std::string_view scope, std::string_view name,
-                           const db::Value& project_id) {
-    auto id = crypto::random_id();
-    tx.query("INSERT INTO permission_templates (id, organisation_id, project_id, scope, name, "
-             "description, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7)",
-             {id, organisation_id, project_id, scope, name, "Every permission", now_iso()});
-    for (const auto& permission : rights::catalogue()) {
-        if (scope == permission.scope) {
-            tx.query("INSERT INTO permission_template_items (template_id, permission_id) "
-                     "VALUES ($1, $2)",
-                     {id, rights::permission_id(permission.scope, permission.category,
-                                                permission.name)});
-        }
-    }
-    return id;
-}
 
 http::Response create_organisation(App& app, http::Request& request, Access& access) {
     auto fields = read_fields(request);
@@ -80,7 +61,8 @@ http::Response create_organisation(App& app, http::Request& request, Access& acc
                      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
                      {id, name, account_type, nullptr, business_number, discipline, mail_prefix,
                       user_id, now});
-            auto owner = owner_template(tx, id, "organisation", "Organisation Owner", nullptr);
+            auto owner = permissions::create_full_template(
+                tx, id, "organisation", "Organisation Owner", "Every permission", "Users");
             tx.query("INSERT INTO organisation_users (id, organisation_id, user_id, template_id, "
                      "is_admin, created_at) VALUES ($1, $2, $3, $4, 1, $5)",
                      {crypto::random_id(), id, user_id, owner, now});
@@ -347,8 +329,9 @@ http::Response add_project(App& app, http::Request& request, Scope& scope) {
         tx.query("INSERT INTO project_organisations (project_id, organisation_id, created_at) "
                  "VALUES ($1, $2, $3)",
                  {id, organisation_id, now});
-        auto administrator =
-            owner_template(tx, organisation_id, "project", "Project Administrator", db::Value(id));
+        auto administrator = permissions::create_full_template(
+            tx, organisation_id, "project", "Project Administrator", "Every permission", "Users",
+            db::Value(id));
         tx.query("INSERT INTO project_users (id, project_id, user_id, organisation_user_id, "
                  "template_id, created_at) VALUES ($1, $2, $3, $4, $5, $6)",
                  {crypto::random_id(), id, scope.caller().user().id,

@@ -1,5 +1,7 @@
 #include "permissions/templates.hpp"
 
+#include "core/clock.hpp"
+#include "core/crypto.hpp"
 #include "permissions/rights.hpp"
 
 #include <algorithm>
@@ -15,6 +17,25 @@ std::string known_icon(std::string_view icon) {
         }
     }
     return "Users";
+}
+
+std::string create_full_template(db::Connection& tx, std::string_view organisation_id,
+                                 std::string_view scope, std::string_view name,
+                                 std::string_view description, std::string_view icon,
+                                 const db::Value& project_id) {
+    auto id = crypto::random_id();
+    tx.query("INSERT INTO permission_templates (id, organisation_id, project_id, scope, name, "
+             "description, icon, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+             {id, organisation_id, project_id, scope, name, description, icon, now_iso()});
+    for (const auto& permission : rights::catalogue()) {
+        if (scope == permission.scope) {
+            tx.query("INSERT INTO permission_template_items (template_id, permission_id) "
+                     "VALUES ($1, $2)",
+                     {id, rights::permission_id(permission.scope, permission.category,
+                                                permission.name)});
+        }
+    }
+    return id;
 }
 
 bool is_owner_name(std::string_view name) {

@@ -70,6 +70,13 @@ json::array catalogue_json(db::Connection& connection, std::string_view scope);
 json::array permission_rows(db::Connection& connection, std::string_view scope,
                             const std::vector<Template>& templates);
 
+// A new template holding every permission of `scope`: what an owner holds in what they made.
+// The one place that makes the templates a new organisation or project starts with.
+std::string create_full_template(db::Connection& tx, std::string_view organisation_id,
+                                 std::string_view scope, std::string_view name,
+                                 std::string_view description, std::string_view icon,
+                                 const db::Value& project_id = {});
+
 // Replaces the whole set; ids outside the scope's catalogue are refused (std::invalid_argument).
 void replace_permissions(db::Connection& connection, const Template& t,
                          const std::set<std::string>& granted);

@@ -47,6 +47,12 @@ describe('guarded controls per demo user', () => {
 		expect(offered(USERS[user])).toEqual(controls);
 	});
 
+	test('pending memberships are decided with the organisation right to add people, not the project one', () => {
+		expect(mayDo({ directory: ['can_view_organisation_directory', 'can_add_organisation_people'] }, 'decide-memberships')).toBe(true);
+		expect(mayDo(USERS.admin, 'decide-memberships')).toBe(false);
+		expect(mayDo({ directory: ['can_view_organisation_directory', 'can_remove_organisation_people'] }, 'decide-memberships')).toBe(false);
+	});
+
 	test('a missing rights object offers nothing', () => {
 		expect(mayDo(undefined, 'upload-documents')).toBe(false);
 		expect(mayDo(null, 'create-contract')).toBe(false);

@@ -28,6 +28,8 @@ export const GUARDED_ACTIONS = {
 	'approve-progress-claims': { category: 'contracts', key: 'can_approve_progress_claims' },
 	'add-people': { category: 'directory', key: 'can_add_people' },
 	'remove-people': { category: 'directory', key: 'can_remove_people' },
+	// Organisation rights: deciding who joins is the right to add people without approval.
+	'decide-memberships': { category: 'directory', key: 'can_add_organisation_people' },
 	'upload-documents': { category: 'documents', key: 'can_upload_documents' },
 	'supersede-documents': { category: 'documents', key: 'can_upload_documents' },
 	'upload-new-revision': { category: 'documents', key: 'can_upload_documents' },

@@ -1,7 +1,7 @@
 // The backend calls of the directory screens and dialogs. Replies are values: callers check
 // `ok`, `success` or `type` and show the reply's own text.
 import { sendJson, type Reply } from '$lib/foundation/api';
-import type { TemplatePermission } from './directory-types';
+import type { TemplateChoice, TemplatePermission } from './directory-types';
 
 const enc = encodeURIComponent;
 
@@ -57,6 +57,10 @@ export const directoryApi = {
 		sendJson<Reply & { info?: boolean }>('POST', `/api/directory/${enc(projectId)}/users/create-and-add`, { ...body }),
 	createWithDirector: (body: Record<string, unknown>) =>
 		sendJson<Reply & { organisationId?: string }>('POST', '/api/directory/organisations/create-with-director', body),
+	decideMembership: (organisationId: string, organisationUserId: string, decision: 'approve' | 'reject') =>
+		sendJson<TypedReply>('POST', `/api/directory/organisations/${enc(organisationId)}/pending/${enc(organisationUserId)}/${decision}`, {}),
+	organisationTemplates: (organisationId: string) =>
+		sendJson<Reply & { directory?: { organisationPermissionTemplates?: TemplateChoice[] } }>('GET', `/api/organisation/${enc(organisationId)}/directory`),
 	addOrCreateInOrganisation: (organisationId: string, body: NewAccount & { permissionTemplateId: string | null }) =>
 		sendJson<Reply & { info?: boolean }>('POST', `/api/directory/organisations/${enc(organisationId)}/users/add-or-create`, { ...body })
 };

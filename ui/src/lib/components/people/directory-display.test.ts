@@ -40,6 +40,8 @@ describe('picture addresses', () => {
 		['/api/organisations/image/organisations/o1/logo.png', `${base}/api/organisations/image/organisations/o1/logo.png`],
 		['organisations/o1/logo.png', `${base}/api/organisations/image/organisations/o1/logo.png`],
 		['o1-logo.png', `${base}/api/organisations/image/o1-logo.png`],
+		['/api/images/o1/f1/logo.png', `${base}/api/images/o1/f1/logo.png`],
+		['/api/images/../auth/signout', `${base}/api/images/auth/signout`],
 		['../../api/auth/signout', `${base}/api/organisations/image/api/auth/signout`]
 	])('logo %s → %s', (value, address) => {
 		expect(organisationLogoAddress(value)).toBe(address);

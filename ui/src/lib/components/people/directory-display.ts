@@ -20,17 +20,32 @@ export function avatarAddress(person: PersonPicture | null | undefined): string 
 }
 
 const IMAGE_PATH = '/api/organisations/image/';
+// Where the backend records the address of an image it keeps.
+const STORED_IMAGE_PATH = '/api/images/';
 
 /**
- * An organisation logo's absolute address, or null when its initials are drawn. A stored key
- * is served by the backend's image route; only an outside address is used as it is.
+ * An organisation logo's backend path (or outside address), before `resolveApiUrl`; null when
+ * its initials are drawn. A stored key is served by the backend's image route; only an outside
+ * address is used as it is.
  */
-export function organisationLogoAddress(value: string | null | undefined): string | null {
+export function organisationLogoPath(value: string | null | undefined): string | null {
 	const logo = value?.trim();
 	if (!logo || logo === 'Building') return null;
 	if (logo.startsWith('http')) return logo;
-	if (logo.startsWith(IMAGE_PATH)) return resolveApiUrl(logo);
-	return resolveApiUrl(IMAGE_PATH + logo.split('/').filter((part) => part && part !== '.' && part !== '..').map(encodeURIComponent).join('/'));
+	if (logo.startsWith(IMAGE_PATH)) return logo;
+	if (logo.startsWith(STORED_IMAGE_PATH)) return STORED_IMAGE_PATH + keySegments(logo.slice(STORED_IMAGE_PATH.length));
+	return IMAGE_PATH + keySegments(logo);
+}
+
+// A key's segments, each encoded: no step out of the image route, whatever the value holds.
+function keySegments(key: string): string {
+	return key.split('/').filter((part) => part && part !== '.' && part !== '..').map(encodeURIComponent).join('/');
+}
+
+/** An organisation logo's absolute address, or null when its initials are drawn. */
+export function organisationLogoAddress(value: string | null | undefined): string | null {
+	const path = organisationLogoPath(value);
+	return path ? resolveApiUrl(path) : null;
 }
 
 /** The first two letters of the name, upper-cased; `fallback` without a name. */

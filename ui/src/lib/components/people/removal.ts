@@ -55,3 +55,23 @@ export async function removePeople(where: Where, people: readonly DirectoryPerso
 	}
 	return { ok: false, changed: removed > 0, text: counted('Failed to delete selected user{s}', people.length) };
 }
+
+/**
+ * Approves or rejects a membership that waits for the organisation. Rejecting also ends the
+ * project places it brought the person into.
+ */
+export async function decideMembership(organisationId: string, person: DirectoryPerson, decision: 'approve' | 'reject'): Promise<RemovalOutcome> {
+	const name = directoryName(person);
+	const failed = `Failed to ${decision} the membership of ${name}`;
+	if (!person.organisationUserId) return { ok: false, changed: false, text: failed };
+	try {
+		const { ok, reply } = await directoryApi.decideMembership(organisationId, person.organisationUserId, decision);
+		if (ok && reply.type === 'success') {
+			return { ok: true, changed: true, text: decision === 'approve' ? `${name} is now a member of this organisation` : `Membership of ${name} rejected` };
+		}
+		return { ok: false, changed: false, text: reply.message || failed };
+	} catch (error) {
+		console.error('[directory membership]', error);
+		return { ok: false, changed: false, text: failed };
+	}
+}

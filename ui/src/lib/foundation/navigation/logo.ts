@@ -7,13 +7,17 @@ const IMAGE_PATH: Record<LogoKind, string> = {
 	project: '/api/projects/image/'
 };
 
+/** The backend path (or outside address) of a stored logo before `resolveApiUrl`, or null when an icon is drawn instead. */
+export function logoPath(value: string | null | undefined, kind: LogoKind): string | null {
+	if (!value || value === 'Building') return null;
+	if (value.startsWith('organisations/') || value.startsWith('projects/')) return IMAGE_PATH[kind] + value;
+	return value;
+}
+
 /** The address of a stored logo, or null when an icon is drawn instead. */
 export function logoUrl(value: string | null | undefined, kind: LogoKind): string | null {
-	if (!value || value === 'Building') return null;
-	if (value.startsWith('http')) return value;
-	if (value.startsWith('/api/organisations/image/') || value.startsWith('/api/projects/image/')) return resolveApiUrl(value);
-	if (value.startsWith('organisations/') || value.startsWith('projects/')) return resolveApiUrl(IMAGE_PATH[kind] + value);
-	return resolveApiUrl(value);
+	const path = logoPath(value, kind);
+	return path === null || path.startsWith('http') ? path : resolveApiUrl(path);
 }
 
 /** A logo just uploaded carries "?t=" and wins over the older value the header still holds. */

@@ -8,6 +8,7 @@ describe('the sign-in return address', () => {
 		['/public/abc', true],
 		['/add-org', true],
 		['/onboarding', true],
+		['/invitations/accept', true],
 		['/dashboard', false],
 		['/o1/p1/documents/register', false],
 		['/', false]

@@ -1,6 +1,7 @@
 // Where a signed-out visitor is sent, and where they go back to after signing in.
 
-const SESSION_EXEMPT_PREFIXES = ['/auth', '/public', '/add-org', '/onboarding'];
+// An invitation's page asks a signed-out visitor to sign in itself, saying why.
+const SESSION_EXEMPT_PREFIXES = ['/auth', '/public', '/add-org', '/onboarding', '/invitations/'];
 
 /** Paths that are shown without a session, so a 401 there sends nobody away. */
 export function isSessionExempt(pathname: string): boolean {

@@ -26,16 +26,20 @@ describe('row menu', () => {
 });
 
 describe('author chip', () => {
-	// The backend gives avatar paths; on the desktop the page is not on the backend's origin.
+	// The backend gives avatar paths and shows the pictures only to signed-in people. On the
+	// desktop the page is neither on the backend's origin nor holds the session: the bytes come
+	// through the shell and are shown from an object URL. Outside addresses are used as they are.
 	it.each([
-		{ host: 'browser', desktop: false, avatarUrl: '/api/users/7/avatar', src: '/api/users/7/avatar' },
-		{ host: 'desktop', desktop: true, avatarUrl: '/api/users/7/avatar', src: 'https://api.ostrel.test/api/users/7/avatar' },
-		{ host: 'desktop', desktop: true, avatarUrl: 'https://cdn.ostrel.test/a.png', src: 'https://cdn.ostrel.test/a.png' }
-	])('shows $avatarUrl in the $host from $src', ({ desktop, avatarUrl, src }) => {
-		if (desktop) installFakeBridge({ status: 200 });
+		{ host: 'browser', desktop: false, avatarUrl: '/api/users/7/avatar', src: /^\/api\/users\/7\/avatar$/, fetched: null },
+		{ host: 'desktop', desktop: true, avatarUrl: '/api/users/7/avatar', src: /^blob:/, fetched: 'https://api.ostrel.test/api/users/7/avatar' },
+		{ host: 'desktop', desktop: true, avatarUrl: 'https://cdn.ostrel.test/a.png', src: /^https:\/\/cdn\.ostrel\.test\/a\.png$/, fetched: null }
+	])('shows $avatarUrl in the $host from $src', async ({ desktop, avatarUrl, src, fetched }) => {
+		const bridge = desktop ? installFakeBridge({ status: 200, headers: [['content-type', 'image/png']], chunks: ['png'] }) : null;
 		try {
 			const { container } = render(AuthorChip, { author: { name: 'Alex Admin', avatarUrl } });
-			expect(container.querySelector('img')?.getAttribute('src')).toBe(src);
+			await waitFor(() => expect(container.querySelector('img')?.getAttribute('src')).toMatch(src));
+			const asked = bridge?.calls.filter((call) => call.command === 'http.fetch').map((call) => call.args?.url) ?? [];
+			expect(asked).toEqual(fetched ? [fetched] : []);
 		} finally {
 			delete window.__OSTREL__;
 		}
