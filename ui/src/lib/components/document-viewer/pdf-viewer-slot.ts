@@ -1,0 +1,21 @@
+import type { Component } from 'svelte';
+
+/** What the PDF markup viewer takes. */
+export interface PdfViewerProps {
+	src: string;
+	documentId?: string;
+	markup: boolean;
+	onError?: (message: string) => void;
+	onOpenReference?: (documentId: string, newViewer: boolean) => void;
+}
+
+type PdfViewerModule = { default: Component<PdfViewerProps> };
+
+// The markup viewer and its frame bridge are loaded only when a PDF is shown with markup. A
+// build without it shows such PDFs the plain way.
+const modules = import.meta.glob<PdfViewerModule>('./pdf/PdfViewer.svelte');
+
+export function loadPdfViewer(): Promise<PdfViewerModule> | null {
+	const load = modules['./pdf/PdfViewer.svelte'];
+	return load ? load() : null;
+}
