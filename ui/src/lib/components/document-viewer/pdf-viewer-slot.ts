@@ -5,6 +5,8 @@ export interface PdfViewerProps {
 	src: string;
 	documentId?: string;
 	markup: boolean;
+	/** Shows the markup toolbar; the viewer screen lets the user hide it. */
+	toolbar?: boolean;
 	onError?: (message: string) => void;
 	onOpenReference?: (documentId: string, newViewer: boolean) => void;
 }
