@@ -17,7 +17,10 @@ type PdfViewerModule = { default: Component<PdfViewerProps> };
 // build without it shows such PDFs the plain way.
 const modules = import.meta.glob<PdfViewerModule>('./pdf/PdfViewer.svelte');
 
-export function loadPdfViewer(): Promise<PdfViewerModule> | null {
-	const load = modules['./pdf/PdfViewer.svelte'];
-	return load ? load() : null;
+const load = modules['./pdf/PdfViewer.svelte'];
+
+export const hasPdfViewer = load !== undefined;
+
+export function loadPdfViewer(): Promise<PdfViewerModule> {
+	return load ? load() : Promise.reject(new Error('no PDF markup viewer in this build'));
 }
