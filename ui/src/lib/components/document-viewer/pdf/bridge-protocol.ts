@@ -148,3 +148,38 @@ export function textItemsIn(items: readonly unknown[], viewport: readonly number
 	}
 	return out;
 }
+
+/** A message from the viewer page as the client may act on it, or null for anything malformed. */
+export function parseEvent(data: unknown): ViewerEvent | null {
+	if (!data || typeof data !== 'object') return null;
+	const m = data as Record<string, unknown>;
+	switch (m.type) {
+		case 'pdfjs:ready':
+		case 'pdfjs:clicked':
+			return { type: m.type };
+		case 'pdfjs:error':
+			return { type: m.type, message: typeof m.message === 'string' && m.message ? m.message : DEFAULT_ERROR };
+		case 'pdfjs:document-loaded':
+			return finite(m.numPages) ? { type: m.type, numPages: m.numPages } : null;
+		case 'pdfjs:page-change':
+			return finite(m.page) ? { type: m.type, page: m.page } : null;
+		case 'pdfjs:page-rendered':
+			return finite(m.pageNumber) ? { type: m.type, pageNumber: m.pageNumber, cssTransform: m.cssTransform === true, timestamp: finite(m.timestamp) ? m.timestamp : 0 } : null;
+		case 'pdfjs:viewport-change':
+			return finite(m.scale)
+				? {
+						type: m.type,
+						scale: m.scale,
+						scrollLeft: Number(m.scrollLeft) || 0,
+						scrollTop: Number(m.scrollTop) || 0,
+						pageWidth: Number(m.pageWidth) || 0,
+						pageHeight: Number(m.pageHeight) || 0,
+						currentPage: Number(m.currentPage) || 1
+					}
+				: null;
+		case 'pdfjs:text-content':
+			return finite(m.pageNumber) && Array.isArray(m.textItems) ? { type: m.type, pageNumber: m.pageNumber, textItems: m.textItems as TextItem[] } : null;
+		default:
+			return null;
+	}
+}

@@ -20,7 +20,7 @@ describe('the document number pattern', () => {
 
 describe('the cross-reference cache', () => {
 	it('asks only for numbers not asked before and remembers misses as none', async () => {
-		const lookup = vi.fn(async (numbers: string[]) => (numbers.includes('A-101') ? { 'A-101': 'doc-1' } : {}));
+		const lookup = vi.fn(async (numbers: string[]): Promise<Record<string, string>> => (numbers.includes('A-101') ? { 'A-101': 'doc-1' } : {}));
 		const cache = new CrossReferenceCache(lookup);
 		expect([...(await cache.resolve(['A-101', 'Z-999', 'A-101']))]).toEqual([['A-101', 'doc-1']]);
 		expect(lookup).toHaveBeenCalledWith(['A-101', 'Z-999']);
