@@ -27,12 +27,31 @@ const ASSETS = {
 	wasm: new URL('../wasm/', location.href).href
 };
 
+// WebKitGTK's streams cannot be iterated with `for await`, which pdf.js's text extraction uses.
+function ensureStreamIteration(): void {
+	const proto = ReadableStream.prototype as unknown as Record<symbol, unknown>;
+	if (typeof proto[Symbol.asyncIterator] === 'function') return;
+	proto[Symbol.asyncIterator] = async function* (this: ReadableStream<unknown>) {
+		const reader = this.getReader();
+		try {
+			for (;;) {
+				const { done, value } = await reader.read();
+				if (done) return;
+				yield value;
+			}
+		} finally {
+			reader.releaseLock();
+		}
+	};
+}
+
 function post(message: ViewerEvent): void {
 	// "/" addresses the parent only when it shares this page's origin.
 	if (window.parent !== window) window.parent.postMessage(message, '/');
 }
 
 function start(): void {
+	ensureStreamIteration();
 	const lib = globalThis.pdfjsLib;
 	const components = globalThis.pdfjsViewer;
 	lib.GlobalWorkerOptions.workerSrc = ASSETS.worker;
