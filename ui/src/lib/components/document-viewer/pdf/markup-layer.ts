@@ -7,6 +7,7 @@ import { TEXT_DEFAULTS, TEXT_PADDING, displayedFontSize, lineAnchor, wrapText } 
 
 const SVG = 'http://www.w3.org/2000/svg';
 export const HANDLE_SIZE = 8;
+const LINK_TAB = 14;
 
 export interface LinkBox {
 	/** In page pixels at the time the text was read; scaled by `scale`. */
@@ -190,8 +191,9 @@ export function drawPage(svg: SVGSVGElement, view: PageView): void {
 	for (const a of view.annotations) {
 		const target = view.linkedAnnotations.get(a.id);
 		if (!target) continue;
+		// A tab at the box's top right corner, so the annotation itself can still be selected.
 		const b = normalise(a.annotationData);
-		parts.push(el(doc, 'rect', { class: 'xref-link', 'data-document-id': target, x: b.x * W, y: b.y * H, width: b.width * W, height: b.height * H, 'fill-opacity': 0.5 }));
+		parts.push(el(doc, 'rect', { class: 'xref-link', 'data-document-id': target, x: (b.x + b.width) * W - LINK_TAB / 2, y: b.y * H - LINK_TAB / 2, width: LINK_TAB, height: LINK_TAB, rx: 3 }));
 	}
 	const selected = view.annotations.filter((a) => view.selected.has(a.id));
 	for (const a of selected) {
