@@ -91,7 +91,7 @@ test('two single-page drawings overlay: base in red, the added layer blue and mu
 	await expect(page.getByRole('alert')).toContainText('Overlay mode is not available');
 	await expect(page.locator('[data-overlay-compare]')).toHaveCount(0);
 
-	await page.getByRole('tab', { name: `${a} - Sheet ${a}`, exact: true }).click();
+	await page.locator(`[data-viewer-tab="${base}"]`).click();
 	await page.getByRole('button', { name: 'Overlay' }).click();
 	const baseCanvas = page.locator('[data-overlay-layer="base"]');
 	await expect(baseCanvas).toHaveAttribute('data-layer-ready', 'true', { timeout: 20_000 });
