@@ -72,6 +72,7 @@ try {
 	await page.locator(`[data-document-pane="${anchor.documentId}"] iframe`).waitFor();
 
 	let first = 0;
+	let middle = 0;
 	let last = 0;
 	for (const [round, { documentId, number }] of others.entries()) {
 		await page.getByRole('button', { name: 'New Tab' }).click();
@@ -83,12 +84,16 @@ try {
 		await page.locator(`[data-viewer-tab="${documentId}"]`).getByRole('button', { name: 'Close tab' }).click();
 		await page.locator(`[data-viewer-tab="${documentId}"]`).waitFor({ state: 'detached' });
 		await page.waitForTimeout(300);
-		if (round === 0) first = await retained();
-		if (round === others.length - 1) last = await retained();
+		const now = await retained();
+		if (round === 0) first = now;
+		if (round === Math.floor(others.length / 2) - 1) middle = now;
+		last = now;
 	}
 	const mb = (bytes) => (bytes / 1048576).toFixed(1);
 	const ratio = last / first;
-	console.log(`viewer tabs: retained heap after the first close ${mb(first)} MB, after close ${others.length} ${mb(last)} MB`);
+	console.log(`viewer tabs: retained heap after the first close ${mb(first)} MB, after close ${Math.floor(others.length / 2)} ${mb(middle)} MB, after close ${others.length} ${mb(last)} MB`);
+	// A leak grows with every tab; warming up (compiled code, caches) levels off by the middle.
+	console.log(`second half growth: ${mb(last - middle)} MB`);
 	console.log(`ratio: ${ratio.toFixed(2)}x; target <= 1.10x: ${ratio <= 1.1 ? 'met' : 'NOT met'}`);
 } finally {
 	await browser.close();
