@@ -126,7 +126,8 @@ test('a 6,000 × 60 spreadsheet shows 5,000 rows, 50 columns and the note', asyn
 	const id = await registeredFile(page, baseUrl, project, number, `${number}.csv`, 'text/csv', Buffer.from(lines.join('\n')));
 	await page.goto(viewerUrl(baseUrl, project, [id]));
 
-	await expect(page.locator('[data-sheet-note]')).toHaveText('Large dataset: Showing first 5,000 rows of 6,000, 50 columns of 60 for performance.');
+	// Reading 6,000 × 60 cells takes a while on a busy machine.
+	await expect(page.locator('[data-sheet-note]')).toHaveText('Large dataset: Showing first 5,000 rows of 6,000, 50 columns of 60 for performance.', { timeout: 30_000 });
 	const grid = page.locator('[data-sheet-grid]');
 	await expect(grid).toHaveAttribute('aria-rowcount', '5001');
 	await expect(grid.getByRole('columnheader')).toHaveCount(50);
