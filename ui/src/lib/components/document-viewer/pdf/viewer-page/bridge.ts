@@ -98,6 +98,11 @@ function start(): void {
 		});
 	}
 
+	// The stock viewer's default zoom, set before the first page is drawn: waiting for the
+	// client's "auto" would draw the first page twice.
+	eventBus.on('pagesinit', () => {
+		viewer.currentScaleValue = 'auto';
+	});
 	eventBus.on('pagechanging', (e: { pageNumber: number }) => post({ type: 'pdfjs:page-change', page: e.pageNumber }));
 	eventBus.on('pagerendered', (e: { pageNumber: number; cssTransform: boolean; timestamp: number }) =>
 		post({ type: 'pdfjs:page-rendered', pageNumber: e.pageNumber, cssTransform: e.cssTransform, timestamp: e.timestamp })
