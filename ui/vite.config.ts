@@ -1,9 +1,10 @@
 import { sveltekit } from '@sveltejs/kit/vite';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vitest/config';
+import { pdfjsViewer } from './pdfjs-viewer';
 
 export default defineConfig({
-	plugins: [tailwindcss(), sveltekit()],
+	plugins: [tailwindcss(), sveltekit(), pdfjsViewer()],
 	server: {
 		// `npm run dev` talks to a local backend on the same origin.
 		proxy: { '/api': 'http://127.0.0.1:8787' }

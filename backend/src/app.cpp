@@ -20,6 +20,7 @@
 #include "files/deletion_guards.hpp"
 #include "files/routes.hpp"
 #include "files/spooling.hpp"
+#include "markup/routes.hpp"
 #include "organisations/removals.hpp"
 #include "organisations/routes.hpp"
 #include "permissions/rights.hpp"
@@ -100,6 +101,7 @@ void add_all_routes(http::Router& router, App& app) {
     organisations::add_routes(router, app);
     files::add_routes(router, app);
     documents::add_routes(router, app);
+    markup::add_routes(router, app);
     billing::add_routes(router, app);
     permissions::add_routes(router, app);
     directory::add_routes(router, app);

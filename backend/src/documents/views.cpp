@@ -7,13 +7,6 @@ namespace ostrel::documents {
 
 namespace {
 
-// Who sees a revision (the rule is written down in backend/README.md; scope.cpp holds the
-// same rule for single revisions): the uploader's organisation always, others once a
-// registered revision has been sent in a mail. $3 is the viewer's organisation.
-#define OSTREL_VISIBLE_TO_VIEWER                                                                   \
-    " AND (d.uploader_organisation_id = $3 OR (d.state = 'registered' AND EXISTS (SELECT 1 "       \
-    "FROM document_mail_references vm WHERE vm.document_id = d.id))) "
-
 // One query for every list screen; the derived fields are worked out from its rows.
 constexpr const char* row_sql =
     "SELECT d.id, d.document_number, d.title, d.file_name, d.revision, d.revision_date, "

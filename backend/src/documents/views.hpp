@@ -6,6 +6,14 @@
 #include "core/json.hpp"
 #include "documents/revisions.hpp"
 
+// Who sees a revision (the rule is written down in backend/README.md; scope.cpp holds the
+// same rule for single revisions): the uploader's organisation always, others once a
+// registered revision has been sent in a mail. For a query over `document_revisions d` whose
+// $3 is the viewer's organisation.
+#define OSTREL_VISIBLE_TO_VIEWER                                                                   \
+    " AND (d.uploader_organisation_id = $3 OR (d.state = 'registered' AND EXISTS (SELECT 1 "       \
+    "FROM document_mail_references vm WHERE vm.document_id = d.id))) "
+
 namespace ostrel::documents {
 
 // The members of the register page data a reader asks for. Every revision is most of the

@@ -27,3 +27,28 @@ describe('preview dialog download', () => {
 		await waitFor(() => expect(toastError.mock.calls.map((c) => c[0])).toEqual(toast));
 	});
 });
+
+describe('preview dialog tabs', () => {
+	it.each([
+		{ fileName: 'A-101.pdf', allowMarkup: true, tabs: ['Preview', 'Annotate'] },
+		{ fileName: 'A-101.pdf', allowMarkup: false, tabs: [] },
+		{ fileName: 'photo.png', allowMarkup: true, tabs: [] }
+	])('$fileName with markup $allowMarkup offers $tabs', async ({ fileName, allowMarkup, tabs }) => {
+		render(PreviewDialog, { open: true, documentId: 'd1', fileName, allowMarkup });
+		await screen.findByRole('dialog');
+		expect(screen.queryAllByRole('tab').map((tab) => tab.textContent)).toEqual(tabs);
+	});
+
+	it('shows the PDF inline, with markup off, until "Annotate" is chosen', async () => {
+		render(PreviewDialog, { open: true, documentId: 'd1', fileName: 'A-101.pdf', allowMarkup: true });
+		const frame = await screen.findByTitle('A-101.pdf');
+		expect(frame.getAttribute('src')).toBe('/api/documents/d1/download?preview=true');
+		await fireEvent.click(screen.getByRole('tab', { name: 'Annotate' }));
+		expect(screen.getByRole('tab', { name: 'Annotate' }).getAttribute('aria-selected')).toBe('true');
+	});
+
+	it('without a file says so', async () => {
+		render(PreviewDialog, { open: true, documentId: null, fileName: '' });
+		expect(await screen.findByText('No document selected')).toBeTruthy();
+	});
+});
