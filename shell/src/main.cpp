@@ -77,6 +77,11 @@ ostrel::Config build_context_on_large_stack() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any toolkit starts, so it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ostrel %s\n", OSTREL_VERSION);
+        return 0;
+    }
     // Blank windows on some GPU stacks; the user's own choice wins.
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
 
