@@ -93,6 +93,13 @@ int main(int argc, char** argv) {
             launch.args.emplace_back(argv[i]);
     }
     std::vector<std::string> restart_args(argv, argv + argc);
+    // Read now: once an update has replaced the program, /proc/self/exe names the old,
+    // deleted file, and a restart must run the new one at the same path.
+    std::string program = "/proc/self/exe";
+    if (char* resolved = realpath("/proc/self/exe", nullptr)) {
+        program = resolved;
+        free(resolved);
+    }
 
     int status = 0;
     bool restart = false;
@@ -106,7 +113,7 @@ int main(int argc, char** argv) {
         for (auto& a : restart_args)
             args.push_back(a.data());
         args.push_back(nullptr);
-        execv("/proc/self/exe", args.data());
+        execv(program.c_str(), args.data());
         std::perror("ostrel: restart failed");
         return kFatalStatus;
     }
