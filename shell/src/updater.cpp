@@ -108,9 +108,11 @@ void Updater::check(CheckDone done) {
         done(std::nullopt, "the update endpoint is not a valid URL");
         return;
     }
-    auto* job = new CheckJob{this, alive_, std::move(done), GObjectPtr<SoupMessage>(message)};
+    auto job = std::make_unique<CheckJob>(
+        CheckJob{this, alive_, std::move(done), GObjectPtr<SoupMessage>(message)});
+    // The callback takes the job back.
     soup_session_send_and_read_async(session_.get(), message, G_PRIORITY_DEFAULT, nullptr,
-                                     on_manifest, job);
+                                     on_manifest, job.release());
 }
 
 void Updater::on_manifest(GObject* source, GAsyncResult* result, gpointer data) {
