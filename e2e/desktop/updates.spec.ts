@@ -1,6 +1,6 @@
 import { expect, test } from '@playwright/test';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startBackend, type Backend } from '../lib/backend';
@@ -58,8 +58,10 @@ test.describe('signed updates', () => {
 	let pubkey: string;
 
 	test.beforeAll(async () => {
-		test.setTimeout(120_000);
+		test.setTimeout(420_000);
 		expect(installedVersion(), 'ostrel must not be installed before this test').toBeNull();
+		// The package suite may not have run yet; it builds the same package.
+		if (!existsSync(builtPackage)) run(join(repoRoot, 'scripts/package-deb'), []);
 		work = mkdtempSync(join(tmpdir(), 'ostrel-updates-'));
 		mkdirSync(join(work, 'tmp'));
 		for (const name of ['ours', 'theirs'])
