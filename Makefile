@@ -6,7 +6,7 @@ CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 # Paths relative to the checkout, so that every clone shares one compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all bootstrap ui shell backend build build-asan run test fuzz bench format clean
+.PHONY: all bootstrap ui shell backend build build-asan run test fuzz bench format clean deb release
 
 all: build
 
@@ -17,7 +17,7 @@ ui: bootstrap
 	@if [ -f ui/package.json ]; then cd ui && npm run build --silent; fi
 
 shell: ui
-	cmake -S shell -B $(BUILD)/shell $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+	cmake -S shell -B $(BUILD)/shell $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(BUILD)/shell -j $(JOBS)
 
 backend: bootstrap
@@ -34,6 +34,10 @@ build-asan: ui
 	@if [ -f backend/CMakeLists.txt ]; then \
 	  cmake -S backend -B $(BUILD)/backend-asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON && \
 	  cmake --build $(BUILD)/backend-asan -j $(JOBS); fi
+
+# ostrel_{version}_amd64.deb and ostrel-server_{version}_amd64.deb in $(BUILD)/deb.
+deb: build
+	@BUILD=$(BUILD) ./scripts/package-deb
 
 run: build
 	@./scripts/run

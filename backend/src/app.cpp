@@ -12,6 +12,7 @@
 #include "core/outbox.hpp"
 #include "core/sandbox.hpp"
 #include "core/storage.hpp"
+#include "desktop_updates/routes.hpp"
 #include "directory/routes.hpp"
 #include "documents/cleanup.hpp"
 #include "documents/parse_jobs.hpp"
@@ -105,6 +106,7 @@ void add_all_routes(http::Router& router, App& app) {
     billing::add_routes(router, app);
     permissions::add_routes(router, app);
     directory::add_routes(router, app);
+    desktop_updates::add_routes(router, app);
     organisations::add_removal_routes(router, app);
 }
 

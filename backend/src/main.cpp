@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && args[0] == helper_command) {
         return run_helper();
     }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "ostrel-server " << OSTREL_VERSION << "\n";
+        return 0;
+    }
     auto parsed = parse_config(args, [](const char* name) { return std::getenv(name); });
     if (auto* error = std::get_if<std::string>(&parsed)) {
         std::cerr << "ostrel-server: " << *error << "\nTry ostrel-server --help\n";

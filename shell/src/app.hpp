@@ -8,6 +8,7 @@
 #include "http_facility.hpp"
 #include "notifier.hpp"
 #include "tray.hpp"
+#include "updater.hpp"
 #include "window_state.hpp"
 #include "windows.hpp"
 
@@ -42,6 +43,7 @@ class Shell {
     Windows& windows() { return windows_; }
     HttpFacility& http() { return http_; }
     Notifier& notifier() { return notifier_; }
+    Updater& updater() { return updater_; }
     WindowStateKeeper& window_state() { return window_state_; }
     Bridge& bridge() { return bridge_; }
     const BridgeChannel& bridge_channel() const { return channel_; }
@@ -80,6 +82,7 @@ class Shell {
     HttpFacility http_;
     WindowStateKeeper window_state_;
     Notifier notifier_;
+    Updater updater_{config_};
     Windows windows_;
     Bridge bridge_;
     BridgeChannel channel_;

@@ -309,6 +309,33 @@ void Bridge::add_misc_commands() {
         c->ok();
         shell_.quit(arg_or<int>(c->args(), "code", 0));
     });
+    add("updater.check", [this](const CallPtr& c) {
+        shell_.updater().check(
+            [c](const std::optional<UpdateOffer>& offer, const std::string& error) {
+                if (!error.empty())
+                    return c->fail(error);
+                if (!offer)
+                    return c->ok();
+                c->ok({{"version", offer->version},
+                       {"currentVersion", offer->current_version},
+                       {"date", offer->date},
+                       {"body", offer->body},
+                       {"rawJson", offer->raw}});
+            });
+    });
+    // Installs the update the last check found; a page cannot name a package of its own.
+    // Progress goes to the calling window as "updater-progress" events.
+    add("updater.download_and_install", [this](const CallPtr& c) {
+        const std::string label = c->label();
+        shell_.updater().download_and_install(
+            [this, label](const json& event) { shell_.emit("updater-progress", event, label); },
+            [c](const std::string& error) {
+                if (error.empty())
+                    c->ok();
+                else
+                    c->fail(error);
+            });
+    });
     add("process.restart", [this](const CallPtr& c) {
         c->ok();
         shell_.restart();

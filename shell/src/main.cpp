@@ -77,6 +77,11 @@ ostrel::Config build_context_on_large_stack() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any toolkit starts, so it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ostrel %s\n", OSTREL_VERSION);
+        return 0;
+    }
     // Blank windows on some GPU stacks; the user's own choice wins.
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
 
@@ -88,6 +93,13 @@ int main(int argc, char** argv) {
             launch.args.emplace_back(argv[i]);
     }
     std::vector<std::string> restart_args(argv, argv + argc);
+    // Read now: once an update has replaced the program, /proc/self/exe names the old,
+    // deleted file, and a restart must run the new one at the same path.
+    std::string program = "/proc/self/exe";
+    if (char* resolved = realpath("/proc/self/exe", nullptr)) {
+        program = resolved;
+        free(resolved);
+    }
 
     int status = 0;
     bool restart = false;
@@ -101,7 +113,7 @@ int main(int argc, char** argv) {
         for (auto& a : restart_args)
             args.push_back(a.data());
         args.push_back(nullptr);
-        execv("/proc/self/exe", args.data());
+        execv(program.c_str(), args.data());
         std::perror("ostrel: restart failed");
         return kFatalStatus;
     }

@@ -251,7 +251,8 @@ std::string help_text() {
         "  ostrel-server seed --demo [options]  create the demo organisations, projects and "
         "people\n"
         "  ostrel-server migrate [options]      apply database migrations and exit\n"
-        "  ostrel-server --help                 show this text\n\n"
+        "  ostrel-server --help                 show this text\n"
+        "  ostrel-server --version              show the version\n\n"
         "Options (each also from the environment variable shown):\n";
     for (const Option& option : options()) {
         std::string left =
