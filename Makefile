@@ -3,8 +3,10 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-# Paths relative to the checkout, so that every clone shares one compiler cache.
+# Paths relative to the checkout, so that every clone shares one compiler cache. Debug builds
+# would otherwise hash the working folder too, and a second clone would rebuild them in full.
 export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: all bootstrap ui shell backend build build-asan run test fuzz bench format clean deb release
 
