@@ -38,15 +38,31 @@ function exchangedTokens(): string[] {
 	}
 }
 
+// Only a digest is kept: a token whose exchange failed on the way may still be good for a while.
+async function fingerprint(token: string): Promise<string | null> {
+	try {
+		const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(token));
+		return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, '0')).join('');
+	} catch {
+		// No digest outside a secure context: the in-memory claim is all there is.
+		return null;
+	}
+}
+
 const tokensInFlight = new Set<string>();
 
 /** True the first time a token is claimed in this window; the backend would refuse a second use. */
-function claimToken(token: string): boolean {
-	if (tokensInFlight.has(token) || exchangedTokens().includes(token)) return false;
+async function claimToken(token: string): Promise<boolean> {
+	// Checked and marked before any await, so the two channels of one arrival cannot both pass.
+	if (tokensInFlight.has(token)) return false;
 	tokensInFlight.add(token);
+	const print = await fingerprint(token);
+	if (print === null) return true;
+	const seen = exchangedTokens();
+	if (seen.includes(print)) return false;
 	try {
-		// Only a handful are ever kept: one per sign-in of this window.
-		sessionStorage.setItem(EXCHANGED_KEY, JSON.stringify([...exchangedTokens(), token].slice(-20)));
+		// A handful at most: one per sign-in in this window.
+		sessionStorage.setItem(EXCHANGED_KEY, JSON.stringify([...seen, print].slice(-20)));
 	} catch {
 		// Storage full or refused: the in-memory claim still covers both channels of one arrival.
 	}
@@ -79,7 +95,7 @@ export async function handleDesktopOAuthCallback(url: string): Promise<void> {
 			loadInFull('/auth?error=missing_token');
 			return;
 		}
-		if (!claimToken(token)) {
+		if (!(await claimToken(token))) {
 			console.info('[Desktop OAuth] Ignoring a hand-off that was already exchanged');
 			return;
 		}
