@@ -4,6 +4,7 @@ import { goto } from '$app/navigation';
 import { apiBaseUrl, sendJson } from './api';
 import { bridge, type BridgeEvent } from './bridge';
 import type { SignInProvider } from './session/provider-sign-in';
+import { loadInFull } from './session/replies';
 
 const DEFAULT_SCHEME = 'ostrel';
 const PENDING_INFO_KEY = 'pending_oauth_info_fetch';
@@ -24,10 +25,6 @@ function scheme(): string {
 	}
 }
 
-/** Loads an address afresh, so every layout reads the session again. */
-function loadInFull(address: string): void {
-	window.location.assign(address);
-}
 
 function exchangedTokens(): string[] {
 	try {
