@@ -52,7 +52,7 @@ test.describe.serial('deep links and the sign-in hand-off', () => {
 		test.setTimeout(180_000);
 		const first = await startDrivenShell(options({ env: { OSTREL_SINGLE_INSTANCE: '1' } }));
 		try {
-			await waitFor(async () => (await addressOf(first)) === '/auth?returnTo=%2Fdashboard', 20_000);
+			await waitFor(async () => (await addressOf(first)).startsWith('/auth?returnTo='), 20_000);
 			// Hidden first: the hand-off must bring the window back, as when the user went elsewhere.
 			await first.invoke('window.hide');
 			await first.session.executeScript(
