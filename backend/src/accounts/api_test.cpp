@@ -248,7 +248,10 @@ std::string stand_in_hand_off(Client& browser, const std::string& email) {
     return http::percent_decode(match[1].str());
 }
 
-TEST_F(AccountsApi, ExchangeTokensAreShortLivedAndNeverLogged) {
+TEST(AccountsApiLogged, ExchangeTokensAreShortLivedAndNeverLogged) {
+    ServerSettings settings;
+    settings.serve_args = {"--log-requests", "on"};
+    auto server = std::make_unique<ServerProcess>(settings);
     auto browser = server->client();
     auto expired = stand_in_hand_off(browser, "guest@ostrel.test");
     auto live = stand_in_hand_off(browser, "guest@ostrel.test");
