@@ -155,6 +155,7 @@ void Shell::on_command_line(GApplicationCommandLine* cmdline) {
     examine_deep_links(args);
     if (!started_) {
         started_ = true;
+        launch_links_ = deep_link_arguments(args, config_.deep_link_scheme);
         create_main_window();
         setup();
     }
@@ -176,14 +177,18 @@ void Shell::setup() {
     tray_.watch_primary_click(g_application_get_dbus_connection(G_APPLICATION(app_.get())));
 }
 
-void Shell::examine_deep_links(const std::vector<std::string>& args) {
+bool Shell::examine_deep_links(const std::vector<std::string>& args) {
     auto links = deep_link_arguments(args, config_.deep_link_scheme);
-    if (!links.empty())
-        deep_links_ = std::move(links);
+    if (links.empty())
+        return false;
+    deep_links_ = std::move(links);
+    return true;
 }
 
 void Shell::second_instance(const std::vector<std::string>& args) {
-    examine_deep_links(args);
+    // The same links also go out one by one below; the UI acts on each arrival once.
+    if (examine_deep_links(args))
+        emit(kNewDeepLinksEvent, *deep_links_);
     show_main();
     for (const auto& link : deep_link_arguments(args, config_.deep_link_scheme))
         emit("deep-link-received", link);

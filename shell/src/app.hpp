@@ -16,10 +16,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
 
 namespace ostrel {
+
+// The deep-link facility's own announcement of a second start's links (a list of URLs).
+inline constexpr const char* kNewDeepLinksEvent = "deep-link-new-url";
 
 struct LaunchOptions {
     bool automation = false;
@@ -52,6 +56,9 @@ class Shell {
     const std::optional<std::vector<std::string>>& current_deep_links() const {
         return deep_links_;
     }
+    // The links this process was started with, handed out once: they arrive before any page
+    // listens for links, so the first page that asks acts on them and later loads do not.
+    std::vector<std::string> take_launch_deep_links() { return std::exchange(launch_links_, {}); }
 
     // Sends an event to every window, or to the window labelled `target`.
     void emit(const std::string& event, const nlohmann::json& payload,
@@ -68,7 +75,8 @@ class Shell {
     void create_main_window();
     void on_command_line(GApplicationCommandLine* cmdline);
     void second_instance(const std::vector<std::string>& args);
-    void examine_deep_links(const std::vector<std::string>& args);
+    // Records the arguments' links as the current deep link; false when there are none.
+    bool examine_deep_links(const std::vector<std::string>& args);
     void connect_automation();
 
     static void on_startup(GApplication*, gpointer self);
@@ -90,6 +98,7 @@ class Shell {
     bool socket_attached_ = false;
     Tray tray_;
     std::optional<std::vector<std::string>> deep_links_;
+    std::vector<std::string> launch_links_;
     int exit_status_ = 0;
     bool restart_requested_ = false;
     bool started_ = false;

@@ -293,6 +293,10 @@ void Bridge::add_misc_commands() {
         const auto& links = shell_.current_deep_links();
         c->ok(links ? json(*links) : json());
     });
+    add("deep_link.take_launch", [this](const CallPtr& c) {
+        auto links = shell_.take_launch_deep_links();
+        c->ok(links.empty() ? json() : json(links));
+    });
     add("notification.is_permission_granted", [](const CallPtr& c) { c->ok(true); });
     add("notification.request_permission", [](const CallPtr& c) { c->ok("granted"); });
     add("notification.notify", [this](const CallPtr& c) {

@@ -1,4 +1,6 @@
 // Sign-in flows against a real server on loopback.
+#include "core/clock.hpp"
+#include "core/crypto.hpp"
 #include "testing/server_process.hpp"
 
 #include <future>
@@ -219,6 +221,93 @@ TEST_F(AccountsApi, ProviderStandInHandsOverASingleUseToken) {
                                            "email=admin%40ostrel.test&state=1.abc",
                                            {{"Content-Type", "application/x-www-form-urlencoded"}});
     EXPECT_EQ(forged.header("location").value_or(""), "/auth?error=oauth_state");
+}
+
+// Signs `email` in at the stand-in provider as the system browser does for the desktop app,
+// and returns the one-time token from the hand-off address.
+std::string stand_in_hand_off(Client& browser, const std::string& email) {
+    auto page = browser.get("/auth/microsoft?returnTo=%2Fo1%2Fmail&native=1&platform=desktop");
+    std::smatch match;
+    if (!std::regex_search(page.body, match, std::regex("name=\"state\" value=\"([^\"]+)\""))) {
+        ADD_FAILURE() << page.status << " " << page.body;
+        return {};
+    }
+    auto finish = browser.request(
+        "POST", "/auth/microsoft/callback",
+        "email=" + http::percent_encode(email) +
+            "&returnTo=%2Fo1%2Fmail&platform=desktop&native=1&state=" + match[1].str(),
+        {{"Content-Type", "application/x-www-form-urlencoded"}});
+    auto location = finish.header("location").value_or("");
+    if (!std::regex_search(location, match,
+                           std::regex("^/auth/native-callback\\?token=([^&]+)&"))) {
+        ADD_FAILURE() << finish.status << " " << location;
+        return {};
+    }
+    // The browser follows the redirect: the token travels in that request's address.
+    browser.get(location);
+    return http::percent_decode(match[1].str());
+}
+
+TEST(AccountsApiLogged, ExchangeTokensAreShortLivedAndNeverLogged) {
+    ServerSettings settings;
+    settings.serve_args = {"--log-requests", "on"};
+    auto server = std::make_unique<ServerProcess>(settings);
+    auto browser = server->client();
+    auto expired = stand_in_hand_off(browser, "guest@ostrel.test");
+    auto live = stand_in_hand_off(browser, "guest@ostrel.test");
+    ASSERT_FALSE(expired.empty());
+    ASSERT_NE(expired, live);
+
+    auto database = server->open_database();
+    auto row = database->first("SELECT expires_at FROM one_time_tokens WHERE token_hash = $1",
+                               {crypto::hash_token(live)});
+    ASSERT_TRUE(row);
+    EXPECT_GT(row->text(0), now_iso());
+    EXPECT_LE(row->text(0), iso_after(std::chrono::minutes(5) + std::chrono::seconds(5)));
+    database->query("UPDATE one_time_tokens SET expires_at = $2 WHERE token_hash = $1",
+                    {crypto::hash_token(expired),
+                     iso_time(std::chrono::system_clock::now() - std::chrono::seconds(1))});
+
+    auto late = server->client();
+    auto refused = late.post("/api/auth/exchange-token", json::object{{"token", expired}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(text(refused.json(), "error"), "Invalid or expired token");
+    EXPECT_FALSE(refused.header("set-cookie"));
+    EXPECT_EQ(late.get("/api/layout").status, 401);
+
+    auto app = server->client();
+    auto exchanged = app.post("/api/auth/exchange-token", json::object{{"token", live}});
+    ASSERT_EQ(exchanged.status, 200) << exchanged.body;
+    EXPECT_EQ(text(exchanged.json(), "returnTo"), "/o1/mail");
+    EXPECT_EQ(app.get("/api/layout").status, 200);
+    // The hand-off's tokens went through the log as addresses and bodies; none may be in it.
+    auto log = server->log();
+    EXPECT_NE(log.find("/api/auth/exchange-token"), std::string::npos) << "requests are logged";
+    for (const auto& token : {expired, live}) {
+        EXPECT_EQ(log.find(token), std::string::npos);
+        EXPECT_EQ(log.find(http::percent_encode(token)), std::string::npos);
+    }
+}
+
+TEST(AccountsApiWithoutDev, TheProviderStandInDoesNotExist) {
+    ServerSettings settings;
+    settings.dev = false;
+    ServerProcess production(settings);
+    auto browser = production.client();
+    for (std::string provider : {"google", "microsoft"}) {
+        EXPECT_EQ(
+            browser.get("/auth/" + provider + "?returnTo=%2F&native=1&platform=desktop").status,
+            404)
+            << provider;
+        auto callback = browser.request(
+            "POST", "/auth/" + provider + "/callback",
+            "email=admin%40ostrel.test&returnTo=%2F&platform=desktop&native=1&state=1.abc",
+            {{"Content-Type", "application/x-www-form-urlencoded"}});
+        EXPECT_EQ(callback.status, 404) << provider;
+        EXPECT_FALSE(callback.header("set-cookie")) << provider;
+    }
+    EXPECT_EQ(browser.post("/api/auth/exchange-token", json::object{{"token", "guess"}}).status,
+              400);
 }
 
 // Runs on SQLite and, through scripts/test-backend-postgres, on PostgreSQL, where the sign-ups'

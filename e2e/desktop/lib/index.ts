@@ -46,6 +46,9 @@
  * - gdbusCall(desktop, dest, path, method, ...args), busNameOwned(desktop, name?),
  *   trayActivate(desktop, method?) (a tray host's primary click), trayMenuClick(desktop, label)
  *   (a tray menu item clicked through dbusmenu).
+ * - installStandInBrowser(profile, program): makes the profile's default browser a stand-in that
+ *   signs in at the backend's development provider over real HTTP and starts `program` with the
+ *   app link the native-callback page hands over; returns its log file.
  * - repoRoot, shellBinary, asanShellBinary (the sanitizer build; pass it as `binary` in the
  *   shell options), appId.
  */
@@ -67,3 +70,4 @@ export { waitFor, freePort, sleep, killGroup } from './util';
 export { startTestServer, type TestServer, type Route } from './http-server';
 export { shellFetchSource } from './shell-fetch';
 export { gdbusCall, busNameOwned, trayActivate, trayMenuClick } from './bus';
+export { installStandInBrowser } from './system-browser';
