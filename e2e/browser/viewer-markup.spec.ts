@@ -122,6 +122,9 @@ async function dragOnPage(page: Page, from: [number, number], to: [number, numbe
 }
 
 test.describe('markup in the viewer screen', () => {
+	// Drags are given in fractions of the page: the whole first page must be on screen.
+	test.use({ viewport: { width: 1280, height: 1600 } });
+
 	test('draws, keeps, resizes and deletes shapes, and follows a cross-reference', async ({ page, baseUrl }) => {
 		await signInAt(page, baseUrl, 'admin@ostrel.test');
 		const project = await projectByName(page, baseUrl, 'Riverside Tower');
