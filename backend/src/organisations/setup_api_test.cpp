@@ -346,15 +346,18 @@ TEST_F(SetupApi, ToolDefaultsSeedTheOrganisationAndActivationCopiesThemIntoAProj
     auto admin = as("admin@ostrel.test");
     auto project = create_project(admin, "Tools Project");
     const auto activate = "/api/projects/" + project + "/activate-templates";
-    auto nothing = admin.post(activate, json::object{{"organisationId", ids.harbour}});
-    EXPECT_EQ(nothing.status, 409) << "the organisation has no lists yet: " << nothing.body;
     auto contracts = as("contracts@ostrel.test");
     EXPECT_EQ(
         contracts.post("/api/tool-defaults", json::object{{"organisationId", ids.harbour}}).status,
         403);
-    ASSERT_EQ(
-        admin.post("/api/tool-defaults", json::object{{"organisationId", ids.harbour}}).status,
-        200);
+    // The organisation has no lists yet: activating seeds its defaults first instead of
+    // leaving the new project's wizard at a dead end.
+    auto before =
+        admin
+            .get("/api/documents/templates?organisationId=" + ids.harbour + "&projectId=" + project)
+            .json();
+    ASSERT_TRUE(before["documentTypes"].is_array()) << json::serialize(before);
+    ASSERT_TRUE(before["documentTypes"].as_array().empty()) << json::serialize(before);
     auto activated = admin.post(activate, json::object{{"organisationId", ids.harbour}});
     ASSERT_EQ(activated.status, 200) << activated.body;
     auto first = activated.json()["activated"].as_int64();
@@ -516,6 +519,26 @@ TEST_F(SetupApi, OnlyAdministratorsChangeSettingsAndTheLastOneStays) {
     auto removed = admin.del("/api/projects/admins?adminId=" +
                              std::string(project_admin.json()["id"].as_string()));
     EXPECT_EQ(removed.status, 200) << removed.body;
+
+    // An administrator added to a project they were not in becomes one of its members.
+    auto outsider = as("norights@ostrel.test");
+    const auto northgate_layout = "/api/project/" + ids.harbour + "/" + ids.northgate + "/layout";
+    ASSERT_NE(outsider.get(northgate_layout).status, 200) << "norights is not in Northgate yet";
+    auto northgate_admin =
+        admin.post("/api/projects/admins", json::object{{"projectId", ids.northgate},
+                                                        {"organisationUserId", norights_member}});
+    ASSERT_EQ(northgate_admin.status, 200) << northgate_admin.body;
+    EXPECT_EQ(outsider.get(northgate_layout).status, 200);
+    auto header = outsider.get("/api/projects/info/header-data").json();
+    bool listed = false;
+    for (const auto& entry : header["projects"].as_array()) {
+        listed = listed || entry.as_object().at("projectId").as_string() == ids.northgate;
+    }
+    EXPECT_TRUE(listed) << json::serialize(header);
+    auto again =
+        admin.post("/api/projects/admins", json::object{{"projectId", ids.northgate},
+                                                        {"organisationUserId", norights_member}});
+    EXPECT_EQ(again.status, 409) << again.body;
 
     // Prefixes are stored upper-case; null clears them.
     const auto prefix = "/api/organisations/" + ids.harbour + "/mail-prefix";

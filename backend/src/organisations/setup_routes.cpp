@@ -7,10 +7,10 @@
 #include "core/gate.hpp"
 #include "organisations/form.hpp"
 #include "organisations/handlers.hpp"
+#include "organisations/membership.hpp"
 #include "organisations/routes.hpp"
 #include "organisations/scope.hpp"
 #include "organisations/tool_defaults.hpp"
-#include "permissions/rights.hpp"
 
 namespace ostrel::organisations {
 
@@ -18,25 +18,6 @@ namespace {
 
 constexpr int creations_per_day = 10;
 constexpr std::size_t search_results = 20;
-
-// A template holding every permission of `scope`: what a creator holds in what they made.
-std::string owner_template(db::Connection& tx, std::string_view organisation_id,
-                           std::string_view scope, std::string_view name,
-                           const db::Value& project_id) {
-    auto id = crypto::random_id();
-    tx.query("INSERT INTO permission_templates (id, organisation_id, project_id, scope, name, "
-             "description, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7)",
-             {id, organisation_id, project_id, scope, name, "Every permission", now_iso()});
-    for (const auto& permission : rights::catalogue()) {
-        if (scope == permission.scope) {
-            tx.query("INSERT INTO permission_template_items (template_id, permission_id) "
-                     "VALUES ($1, $2)",
-                     {id, rights::permission_id(permission.scope, permission.category,
-                                                permission.name)});
-        }
-    }
-    return id;
-}
 
 http::Response create_organisation(App& app, http::Request& request, Access& access) {
     auto fields = read_fields(request);
@@ -364,8 +345,18 @@ http::Response add_project(App& app, http::Request& request, Scope& scope) {
 
 http::Response activate_templates(App& app, http::Request&, Scope& scope) {
     const auto& project = *scope.project;
+    // An organisation that never set up its lists gets the defaults first, so that the new
+    // project's wizard does not end in a dead end; only someone who may manage the
+    // organisation's lists may cause that.
+    bool may_seed = scope.caller().holds_in_organisation(project.organisation_id, "tools",
+                                                         {"can_manage_organisation_tools"});
     auto count = app.database->transaction([&](db::Connection& tx) {
-        return activate_tool_lists(tx, project.organisation_id, project.project_id);
+        auto activated = activate_tool_lists(tx, project.organisation_id, project.project_id);
+        if (activated == 0 && may_seed) {
+            seed_tool_defaults(tx, project.organisation_id);
+            activated = activate_tool_lists(tx, project.organisation_id, project.project_id);
+        }
+        return activated;
     });
     if (count == 0) {
         return fail(409, "The organisation has no templates to activate");
