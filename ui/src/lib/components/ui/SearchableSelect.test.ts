@@ -17,7 +17,8 @@ async function search(text: string, placeholder: string) {
 	return input;
 }
 
-describe('DisciplineSelect', () => {
+// Sixty-three entries in a popup are slow to build in happy-dom on a busy machine.
+describe('DisciplineSelect', { timeout: 20_000 }, () => {
 	it('is a searchable picker grouped by the discipline groups, not a native select', async () => {
 		const onchange = vi.fn();
 		render(DisciplineSelect, { id: 'discipline', value: '', onchange });

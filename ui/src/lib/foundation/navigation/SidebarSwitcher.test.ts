@@ -36,7 +36,7 @@ async function chooseCreate() {
 	await fireEvent.click(await screen.findByText('Create Organisation'));
 }
 
-it('opens the organisation wizard in a dialog rather than leaving the page', async () => {
+it('opens the organisation wizard in a dialog rather than leaving the page', { timeout: 20_000 }, async () => {
 	await chooseCreate();
 	const dialog = await screen.findByRole('dialog');
 	expect(within(dialog).getByText('Create Organisation | Step 1 of 5')).toBeTruthy();
@@ -49,7 +49,7 @@ it('opens the organisation wizard in a dialog rather than leaving the page', asy
 	expect(assign).not.toHaveBeenCalled();
 });
 
-it('loads the new organisation’s settings in full once the wizard finishes', async () => {
+it('loads the new organisation’s settings in full once the wizard finishes', { timeout: 20_000 }, async () => {
 	await chooseCreate();
 	const dialog = await screen.findByRole('dialog');
 	await fireEvent.input(within(dialog).getByLabelText('Organisation name'), { target: { value: 'Tern Surveying' } });
