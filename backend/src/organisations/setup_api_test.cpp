@@ -346,7 +346,7 @@ TEST_F(SetupApi, PeoplePlacedByAProjectAdministratorAwaitTheOrganisationsDecisio
         std::map<std::string, json::object> out;
         for (const auto& entry : guest.get(list).json()["applications"].as_array()) {
             const auto& a = entry.as_object();
-            if (a.at("userEmail").as_string().starts_with("placed-")) {
+            if (std::string_view(a.at("userEmail").as_string()).starts_with("placed-")) {
                 out[std::string(a.at("userEmail").as_string())] = a;
             }
         }
