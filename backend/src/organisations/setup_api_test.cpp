@@ -344,7 +344,8 @@ TEST_F(SetupApi, PeoplePlacedByAProjectAdministratorAwaitTheOrganisationsDecisio
     const auto list = "/api/organisation/" + ids.kestrel + "/user-applications";
     auto waiting = [&] {
         std::map<std::string, json::object> out;
-        for (const auto& entry : guest.get(list).json()["applications"].as_array()) {
+        auto page = guest.get(list).json();
+        for (const auto& entry : page["applications"].as_array()) {
             const auto& a = entry.as_object();
             if (std::string_view(a.at("userEmail").as_string()).starts_with("placed-")) {
                 out[std::string(a.at("userEmail").as_string())] = a;
@@ -401,9 +402,9 @@ TEST_F(SetupApi, PeoplePlacedByAProjectAdministratorAwaitTheOrganisationsDecisio
     // The approved person is a member with the template; the rejected one is gone, and with
     // them the project place their membership carried.
     std::set<std::string> members;
-    for (const auto& user :
-         json::parse(guest.get("/api/organisations/users?organisationId=" + ids.kestrel).body)
-             .as_array()) {
+    auto kestrel_users =
+        json::parse(guest.get("/api/organisations/users?organisationId=" + ids.kestrel).body);
+    for (const auto& user : kestrel_users.as_array()) {
         members.insert(std::string(user.as_object().at("email").as_string()));
     }
     EXPECT_TRUE(members.contains("placed-one@ostrel.test"));
