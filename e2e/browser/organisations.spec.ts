@@ -1,6 +1,7 @@
 import type { Browser, Page } from '@playwright/test';
 import type { Backend } from '../lib/backend';
 import { expect, test } from './support/backend-fixture';
+import { searchAndChoose } from './support/controls';
 import { finishOnboarding, nameAndSkipDetails, nameOrganisation, signUp } from './support/onboarding';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
@@ -34,7 +35,8 @@ test.describe('organisations', () => {
 		await expect(page.getByRole('heading', { name: `Details for ${name}` })).toBeVisible();
 		await expect(page.getByRole('alertdialog')).toHaveCount(0);
 
-		await page.getByLabel('Primary Discipline').selectOption('architect');
+		await searchAndChoose(page.locator('body'), 'Primary Discipline', 'archi', 'Architect');
+		await expect(page.getByRole('button', { name: 'Primary Discipline' })).toHaveText('Architect');
 		await page.getByLabel('Mail Reference Prefix').fill('gg');
 		await expect(page.getByText('Short prefix for mail references (e.g. GG-RFI-001)')).toBeVisible();
 		await page.getByRole('button', { name: 'Continue' }).click();

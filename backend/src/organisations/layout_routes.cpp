@@ -4,6 +4,7 @@
 #include "app.hpp"
 #include "core/gate.hpp"
 #include "organisations/handlers.hpp"
+#include "organisations/placed_members.hpp"
 #include "organisations/routes.hpp"
 #include "permissions/rights.hpp"
 
@@ -171,12 +172,14 @@ http::Response organisation_layout(App& app, http::Request&, Scope& scope) {
         fields["organisationPermissionTemplates"] = organisation_templates(app, organisation_id);
         if (rights::has_category(access.organisation_rights(organisation_id),
                                  "user_applications")) {
+            auto connection = app.database->lease();
             fields["pendingApplicationsCount"] =
-                app.database
+                connection
                     ->first("SELECT COUNT(*) FROM organisation_applications WHERE organisation_id "
                             "= $1 AND status = 'pending'",
                             {organisation_id})
-                    ->integer(0);
+                    ->integer(0) +
+                placed_members_waiting(*connection, organisation_id);
         }
     } else {
         // Someone taking part in one of its projects sees the organisation's name, not its people.

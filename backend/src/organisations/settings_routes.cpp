@@ -6,6 +6,7 @@
 #include "core/gate.hpp"
 #include "organisations/form.hpp"
 #include "organisations/handlers.hpp"
+#include "organisations/membership.hpp"
 #include "organisations/routes.hpp"
 #include "organisations/scope.hpp"
 
@@ -435,9 +436,13 @@ http::Response add_project_admin(App& app, http::Request&, Scope& scope) {
     }
     auto id = crypto::random_id();
     try {
-        app.database->query("INSERT INTO project_admins (id, project_id, organisation_user_id, "
-                            "created_at) VALUES ($1, $2, $3, $4)",
-                            {id, project.project_id, member, now_iso()});
+        app.database->transaction([&](db::Connection& tx) {
+            tx.query("INSERT INTO project_admins (id, project_id, organisation_user_id, "
+                     "created_at) VALUES ($1, $2, $3, $4)",
+                     {id, project.project_id, member, now_iso()});
+            // Administering a project one cannot open would be an empty title.
+            ensure_project_member(tx, project.organisation_id, project.project_id, member);
+        });
     } catch (const db::UniqueViolation&) {
         return fail(409, "This user is already an administrator of the project");
     }

@@ -3,6 +3,8 @@
 #include "testing/server_process.hpp"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 namespace ostrel::testing {
 namespace {
@@ -314,6 +316,109 @@ TEST_F(SetupApi, ApplicationsAreReviewedWithTheOrganisationsOwnTemplatesOnly) {
     EXPECT_EQ(reject.status, 409) << "a revoked application is no longer pending";
 }
 
+TEST_F(SetupApi, PeoplePlacedByAProjectAdministratorAwaitTheOrganisationsDecision) {
+    auto admin = as("admin@ostrel.test");
+    auto guest = as("guest@ostrel.test");
+    auto people =
+        admin.get("/api/project/" + ids.harbour + "/" + ids.riverside + "/directory/people").json();
+    std::string project_template;
+    for (const auto& entry : people["directory"].at("projectPermissionTemplates").as_array()) {
+        if (entry.as_object().at("name").as_string() == "Document Contributor") {
+            project_template = std::string(entry.as_object().at("id").as_string());
+        }
+    }
+    ASSERT_FALSE(project_template.empty()) << json::serialize(people);
+    // Alex administers Riverside but is no member of Kestrel: Kestrel's administrators decide.
+    auto place = [&](const std::string& email) {
+        auto reply = admin.post("/api/directory/" + ids.riverside + "/users/create-and-add",
+                                json::object{{"email", email},
+                                             {"firstName", "Pat"},
+                                             {"lastName", "Placed"},
+                                             {"organisationId", ids.kestrel},
+                                             {"projectPermissionTemplateId", project_template}});
+        ASSERT_EQ(reply.status, 200) << reply.body;
+    };
+    place("placed-one@ostrel.test");
+    place("placed-two@ostrel.test");
+
+    const auto list = "/api/organisation/" + ids.kestrel + "/user-applications";
+    auto waiting = [&] {
+        std::map<std::string, json::object> out;
+        auto page = guest.get(list).json();
+        for (const auto& entry : page["applications"].as_array()) {
+            const auto& a = entry.as_object();
+            if (std::string_view(a.at("userEmail").as_string()).starts_with("placed-")) {
+                out[std::string(a.at("userEmail").as_string())] = a;
+            }
+        }
+        return out;
+    };
+    auto before = waiting();
+    ASSERT_EQ(before.size(), 2u) << guest.get(list).body;
+    const auto& one = before["placed-one@ostrel.test"];
+    EXPECT_EQ(one.at("status").as_string(), "pending");
+    EXPECT_EQ(one.at("projectName").as_string(), "Riverside Tower");
+    EXPECT_EQ(one.at("initiatorFirstName").as_string(), "Alex");
+    EXPECT_FALSE(one.at("initiatedByUserId").as_string().empty());
+    EXPECT_GE(guest.get("/api/organisation/" + ids.kestrel + "/layout")
+                  .json()["pendingApplicationsCount"]
+                  .as_int64(),
+              2);
+    // Harbour's administrator sees none of Kestrel's decisions.
+    EXPECT_EQ(admin
+                  .post("/api/organisations/" + ids.harbour + "/user-applications/approve",
+                        json::object{{"applicationId", one.at("id")}})
+                  .status,
+              404);
+
+    auto kestrel_template = std::string(guest.get(list)
+                                            .json()["permissionTemplates"]
+                                            .as_array()[0]
+                                            .as_object()
+                                            .at("id")
+                                            .as_string());
+    auto approved = guest.post(
+        "/api/organisations/" + ids.kestrel + "/user-applications/approve",
+        json::object{{"applicationId", one.at("id")}, {"permissionTemplateId", kestrel_template}});
+    ASSERT_EQ(approved.status, 200) << approved.body;
+    auto rejected =
+        guest.post("/api/organisations/" + ids.kestrel + "/user-applications/reject",
+                   json::object{{"applicationId", before["placed-two@ostrel.test"].at("id")},
+                                {"adminResponse", "Not one of ours"}});
+    ASSERT_EQ(rejected.status, 200) << rejected.body;
+
+    auto after = waiting();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after["placed-one@ostrel.test"].at("status").as_string(), "approved");
+    EXPECT_EQ(after["placed-one@ostrel.test"].at("projectName").as_string(), "Riverside Tower");
+    EXPECT_EQ(after["placed-two@ostrel.test"].at("status").as_string(), "rejected");
+    EXPECT_EQ(after["placed-two@ostrel.test"].at("adminResponse").as_string(), "Not one of ours");
+    EXPECT_EQ(guest
+                  .post("/api/organisations/" + ids.kestrel + "/user-applications/approve",
+                        json::object{{"applicationId", one.at("id")}})
+                  .status,
+              404)
+        << "decided once";
+    // The approved person is a member with the template; the rejected one is gone, and with
+    // them the project place their membership carried.
+    std::set<std::string> members;
+    auto kestrel_users =
+        json::parse(guest.get("/api/organisations/users?organisationId=" + ids.kestrel).body);
+    for (const auto& user : kestrel_users.as_array()) {
+        members.insert(std::string(user.as_object().at("email").as_string()));
+    }
+    EXPECT_TRUE(members.contains("placed-one@ostrel.test"));
+    EXPECT_FALSE(members.contains("placed-two@ostrel.test"));
+    auto project_people =
+        admin.get("/api/project/" + ids.harbour + "/" + ids.riverside + "/directory/people").json();
+    std::set<std::string> in_project;
+    for (const auto& user : project_people["directory"].at("users").as_array()) {
+        in_project.insert(std::string(user.as_object().at("email").as_string()));
+    }
+    EXPECT_TRUE(in_project.contains("placed-one@ostrel.test"));
+    EXPECT_FALSE(in_project.contains("placed-two@ostrel.test"));
+}
+
 TEST_F(SetupApi, OnlyAHostMemberWithTheRightCreatesProjects) {
     auto guest = as("guest@ostrel.test");
     auto refused = guest.post("/api/add-project", json::object{{"name", "Guest Project"},
@@ -346,15 +451,18 @@ TEST_F(SetupApi, ToolDefaultsSeedTheOrganisationAndActivationCopiesThemIntoAProj
     auto admin = as("admin@ostrel.test");
     auto project = create_project(admin, "Tools Project");
     const auto activate = "/api/projects/" + project + "/activate-templates";
-    auto nothing = admin.post(activate, json::object{{"organisationId", ids.harbour}});
-    EXPECT_EQ(nothing.status, 409) << "the organisation has no lists yet: " << nothing.body;
     auto contracts = as("contracts@ostrel.test");
     EXPECT_EQ(
         contracts.post("/api/tool-defaults", json::object{{"organisationId", ids.harbour}}).status,
         403);
-    ASSERT_EQ(
-        admin.post("/api/tool-defaults", json::object{{"organisationId", ids.harbour}}).status,
-        200);
+    // The organisation has no lists yet: activating seeds its defaults first instead of
+    // leaving the new project's wizard at a dead end.
+    auto before =
+        admin
+            .get("/api/documents/templates?organisationId=" + ids.harbour + "&projectId=" + project)
+            .json();
+    ASSERT_TRUE(before["documentTypes"].is_array()) << json::serialize(before);
+    ASSERT_TRUE(before["documentTypes"].as_array().empty()) << json::serialize(before);
     auto activated = admin.post(activate, json::object{{"organisationId", ids.harbour}});
     ASSERT_EQ(activated.status, 200) << activated.body;
     auto first = activated.json()["activated"].as_int64();
@@ -516,6 +624,26 @@ TEST_F(SetupApi, OnlyAdministratorsChangeSettingsAndTheLastOneStays) {
     auto removed = admin.del("/api/projects/admins?adminId=" +
                              std::string(project_admin.json()["id"].as_string()));
     EXPECT_EQ(removed.status, 200) << removed.body;
+
+    // An administrator added to a project they were not in becomes one of its members.
+    auto outsider = as("norights@ostrel.test");
+    const auto northgate_layout = "/api/project/" + ids.harbour + "/" + ids.northgate + "/layout";
+    ASSERT_NE(outsider.get(northgate_layout).status, 200) << "norights is not in Northgate yet";
+    auto northgate_admin =
+        admin.post("/api/projects/admins", json::object{{"projectId", ids.northgate},
+                                                        {"organisationUserId", norights_member}});
+    ASSERT_EQ(northgate_admin.status, 200) << northgate_admin.body;
+    EXPECT_EQ(outsider.get(northgate_layout).status, 200);
+    auto header = outsider.get("/api/projects/info/header-data").json();
+    bool listed = false;
+    for (const auto& entry : header["projects"].as_array()) {
+        listed = listed || entry.as_object().at("projectId").as_string() == ids.northgate;
+    }
+    EXPECT_TRUE(listed) << json::serialize(header);
+    auto again =
+        admin.post("/api/projects/admins", json::object{{"projectId", ids.northgate},
+                                                        {"organisationUserId", norights_member}});
+    EXPECT_EQ(again.status, 409) << again.body;
 
     // Prefixes are stored upper-case; null clears them.
     const auto prefix = "/api/organisations/" + ids.harbour + "/mail-prefix";

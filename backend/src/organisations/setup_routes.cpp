@@ -7,10 +7,14 @@
 #include "core/gate.hpp"
 #include "organisations/form.hpp"
 #include "organisations/handlers.hpp"
+#include "organisations/membership.hpp"
+#include "organisations/placed_members.hpp"
 #include "organisations/routes.hpp"
 #include "organisations/scope.hpp"
 #include "organisations/tool_defaults.hpp"
 #include "permissions/templates.hpp"
+
+#include <algorithm>
 
 namespace ostrel::organisations {
 
@@ -190,15 +194,23 @@ http::Response organisation_applications(App& app, http::Request&, Scope& scope)
     const auto& organisation_id = scope.organisation_id;
     auto organisation =
         app.database->first("SELECT id, name FROM organisations WHERE id = $1", {organisation_id});
+    auto rows = app.database->query(
+        "SELECT a.id, a.status, a.created_at, a.date_reviewed, a.message, a.admin_response, "
+        "u.first_name, u.last_name, u.email, p.name, a.initiated_by_user_id, i.first_name, "
+        "i.last_name FROM organisation_applications a JOIN users u ON u.id = a.user_id "
+        "LEFT JOIN projects p ON p.id = a.project_id "
+        "LEFT JOIN users i ON i.id = a.initiated_by_user_id "
+        "WHERE a.organisation_id = $1",
+        {organisation_id});
+    for (auto& row : app.database->query(placed_member_applications_sql, {organisation_id})) {
+        rows.push_back(std::move(row));
+    }
+    // Newest first, whichever way the person came.
+    std::sort(rows.begin(), rows.end(), [](const db::Row& a, const db::Row& b) {
+        return std::pair(a.text(2), b.text(0)) > std::pair(b.text(2), a.text(0));
+    });
     json::array applications;
-    for (const auto& row : app.database->query(
-             "SELECT a.id, a.status, a.created_at, a.date_reviewed, a.message, a.admin_response, "
-             "u.first_name, u.last_name, u.email, p.name, a.initiated_by_user_id, i.first_name, "
-             "i.last_name FROM organisation_applications a JOIN users u ON u.id = a.user_id "
-             "LEFT JOIN projects p ON p.id = a.project_id "
-             "LEFT JOIN users i ON i.id = a.initiated_by_user_id "
-             "WHERE a.organisation_id = $1 ORDER BY a.created_at DESC, a.id",
-             {organisation_id})) {
+    for (const auto& row : rows) {
         json::object entry{{"id", row.text(0)},
                            {"status", row.text(1)},
                            {"dateCreated", row.text(2)},
@@ -257,22 +269,31 @@ http::Response review(App& app, http::Request& request, Scope& scope, bool appro
         return form.failure();
     }
     const auto& organisation_id = scope.organisation_id;
+    auto decided = [&] {
+        return ok(
+            {{"message", approve ? "Application approved successfully" : "Application rejected"}});
+    };
     return app.database->transaction([&](db::Connection& tx) {
         db::lock_row(tx, "organisations", organisation_id);
+        // Another organisation's template is answered like a missing one.
+        if (approve && !template_id.empty() &&
+            !tx.first("SELECT 1 FROM permission_templates WHERE id = $1 AND organisation_id = "
+                      "$2 AND scope = 'organisation' AND project_id IS NULL",
+                      {template_id, organisation_id})) {
+            return fail(404, "Permission template not found");
+        }
+        db::Value assigned = template_id.empty() ? db::Value() : db::Value(template_id);
+        if (auto placed = placed_member(tx, application_id, organisation_id)) {
+            settle_placed_member(tx, application_id, organisation_id, *placed, approve, assigned,
+                                 response, scope.caller().user().id);
+            return decided();
+        }
         std::string applicant;
         if (auto refused = pending_application(tx, application_id, organisation_id, &applicant)) {
             return std::move(*refused);
         }
         auto now = now_iso();
         if (approve) {
-            // Another organisation's template is answered like a missing one.
-            if (!template_id.empty() &&
-                !tx.first("SELECT 1 FROM permission_templates WHERE id = $1 AND organisation_id = "
-                          "$2 AND scope = 'organisation' AND project_id IS NULL",
-                          {template_id, organisation_id})) {
-                return fail(404, "Permission template not found");
-            }
-            db::Value assigned = template_id.empty() ? db::Value() : db::Value(template_id);
             auto member = tx.first("SELECT id FROM organisation_users WHERE organisation_id = $1 "
                                    "AND user_id = $2",
                                    {organisation_id, applicant});
@@ -294,8 +315,7 @@ http::Response review(App& app, http::Request& request, Scope& scope, bool appro
                  "date_reviewed = $4, reviewed_by = $5 WHERE id = $1",
                  {application_id, approve ? "approved" : "rejected", response, now,
                   scope.caller().user().id});
-        return ok(
-            {{"message", approve ? "Application approved successfully" : "Application rejected"}});
+        return decided();
     });
 }
 
@@ -347,8 +367,18 @@ http::Response add_project(App& app, http::Request& request, Scope& scope) {
 
 http::Response activate_templates(App& app, http::Request&, Scope& scope) {
     const auto& project = *scope.project;
+    // An organisation that never set up its lists gets the defaults first, so that the new
+    // project's wizard does not end in a dead end; only someone who may manage the
+    // organisation's lists may cause that.
+    bool may_seed = scope.caller().holds_in_organisation(project.organisation_id, "tools",
+                                                         {"can_manage_organisation_tools"});
     auto count = app.database->transaction([&](db::Connection& tx) {
-        return activate_tool_lists(tx, project.organisation_id, project.project_id);
+        auto activated = activate_tool_lists(tx, project.organisation_id, project.project_id);
+        if (activated == 0 && may_seed) {
+            seed_tool_defaults(tx, project.organisation_id);
+            activated = activate_tool_lists(tx, project.organisation_id, project.project_id);
+        }
+        return activated;
     });
     if (count == 0) {
         return fail(409, "The organisation has no templates to activate");

@@ -14,3 +14,11 @@ export async function pickDatePreset(scope: Locator, label: string, preset: stri
 	await scope.getByRole('button', { name: label, exact: true }).click();
 	await scope.page().getByRole('dialog', { name: label, exact: true }).getByRole('button', { name: preset, exact: true }).click();
 }
+
+/** Opens a searchable picker (disciplines, time zones), types into its search and takes the entry named. */
+export async function searchAndChoose(scope: Locator, label: string, search: string, name: string): Promise<void> {
+	await scope.getByRole('button', { name: label, exact: true }).click();
+	const page = scope.page();
+	await page.locator('[data-command-input]').fill(search);
+	await page.getByRole('option', { name, exact: true }).click();
+}

@@ -72,6 +72,11 @@ export const TIME_ZONES: readonly TimeZoneEntry[] = [
 	['Pacific/Fiji', 'Fiji Time', '+12:00']
 ].map(([zone, label, offset]) => ({ zone, label, offset }));
 
+/** The time zones as the searchable picker shows them: the label, then the offset in brackets. */
+export const TIME_ZONE_GROUPS: readonly { options: readonly { value: string; label: string }[] }[] = [
+	{ options: TIME_ZONES.map((entry) => ({ value: entry.zone, label: `${entry.label} (${entry.offset})` })) }
+];
+
 /** The value field while unfocused: two decimals in the chosen currency, "" when empty. */
 export function formatProjectValue(text: string, currency: string): string {
 	const cleaned = text.replace(/[^0-9.]/g, '');
