@@ -2,7 +2,7 @@
 
 #include "core/clock.hpp"
 #include "core/crypto.hpp"
-#include "permissions/rights.hpp"
+#include "permissions/templates.hpp"
 
 namespace ostrel::organisations {
 
@@ -11,24 +11,6 @@ namespace {
 constexpr std::string_view administrator_template = "Project Administrator";
 
 } // namespace
-
-std::string owner_template(db::Connection& tx, std::string_view organisation_id,
-                           std::string_view scope, std::string_view name,
-                           const db::Value& project_id) {
-    auto id = crypto::random_id();
-    tx.query("INSERT INTO permission_templates (id, organisation_id, project_id, scope, name, "
-             "description, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7)",
-             {id, organisation_id, project_id, scope, name, "Every permission", now_iso()});
-    for (const auto& permission : rights::catalogue()) {
-        if (scope == permission.scope) {
-            tx.query("INSERT INTO permission_template_items (template_id, permission_id) "
-                     "VALUES ($1, $2)",
-                     {id, rights::permission_id(permission.scope, permission.category,
-                                                permission.name)});
-        }
-    }
-    return id;
-}
 
 void ensure_project_member(db::Connection& tx, std::string_view organisation_id,
                            std::string_view project_id, std::string_view organisation_user_id) {
@@ -51,8 +33,9 @@ void ensure_project_member(db::Connection& tx, std::string_view organisation_id,
                             {organisation_id, project_id, administrator_template})) {
         template_id = row->text(0);
     } else {
-        template_id = owner_template(tx, organisation_id, "project", administrator_template,
-                                     db::Value(std::string(project_id)));
+        template_id = permissions::create_full_template(
+            tx, organisation_id, "project", administrator_template, "Every permission", "Users",
+            db::Value(std::string(project_id)));
     }
     tx.query(
         "INSERT INTO project_users (id, project_id, user_id, organisation_user_id, "

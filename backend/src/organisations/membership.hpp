@@ -8,11 +8,6 @@
 
 namespace ostrel::organisations {
 
-// A new template holding every permission of `scope` ("organisation" or "project").
-std::string owner_template(db::Connection& tx, std::string_view organisation_id,
-                           std::string_view scope, std::string_view name,
-                           const db::Value& project_id);
-
 // Makes the host organisation's member a member of the project, holding the project's
 // administrator template, unless they are one already (their template then stays).
 void ensure_project_member(db::Connection& tx, std::string_view organisation_id,
