@@ -22,7 +22,7 @@ const STAMP_FIRST_PAINT = () => {
 	window.__watchPeople = () => {
 		window.__firstPaint = undefined;
 		document.addEventListener('click', () => (window.__clickedAt = performance.now()), { capture: true, once: true });
-		const seen = () => [...document.querySelectorAll('[role=row]')].some((row) => row.textContent.includes('@ostrel.test'));
+		const seen = () => [...document.querySelectorAll('tr, [role=row]')].some((row) => row.textContent.includes('@ostrel.test'));
 		const observer = new MutationObserver(() => {
 			if (!seen()) return;
 			observer.disconnect();
