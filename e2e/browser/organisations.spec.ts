@@ -157,7 +157,16 @@ test.describe('organisations', () => {
 		await expect(host.getByText('Application approved successfully')).toBeVisible();
 		await expect(application.getByText('Approved')).toBeVisible();
 
-		// A member of the organisation now, the joiner can be made one of the project's administrators.
+		// A member of the organisation now, the joiner is taken into the project through its people page.
+		await host.goto(`${baseUrl}/${organisationId}/${projectId}/directory/people/add`);
+		await host.getByRole('textbox', { name: 'Search' }).fill('Jo');
+		await host.getByRole('button', { name: 'Add Jo Joiner' }).click();
+		const pick = host.getByRole('dialog', { name: 'Select Permission Template' });
+		await pick.getByLabel('Permission Template').selectOption({ index: 1 });
+		await pick.getByRole('button', { name: 'Add to Project' }).click();
+		await expect(host.getByText('User added to project successfully')).toBeVisible();
+
+		// A project member can be made one of its administrators, and stays a member.
 		await host.goto(`${baseUrl}/${organisationId}/${projectId}/settings`);
 		await host.getByRole('button', { name: 'Add Admin' }).click();
 		const add = host.getByRole('dialog', { name: 'Add Admin' });
@@ -168,14 +177,9 @@ test.describe('organisations', () => {
 		await expect(host.getByText('Admin added successfully')).toBeVisible();
 		await expect(host.getByRole('list', { name: 'Administrators' })).toContainText('Jo Joiner');
 
-		// Taken into the project through its people page, the joiner is one of its members.
 		await host.goto(`${baseUrl}/${organisationId}/${projectId}/directory/people/add`);
 		await host.getByRole('textbox', { name: 'Search' }).fill('Jo');
-		await host.getByRole('button', { name: 'Add Jo Joiner' }).click();
-		const pick = host.getByRole('dialog', { name: 'Select Permission Template' });
-		await pick.getByLabel('Permission Template').selectOption({ index: 1 });
-		await pick.getByRole('button', { name: 'Add to Project' }).click();
-		await expect(host.getByText('User added to project successfully')).toBeVisible();
+		await expect(host.getByRole('row').filter({ hasText: 'Jo Joiner' }).getByRole('button', { name: 'Already in project' })).toBeDisabled();
 
 		// The joiner passes onboarding and sees the project.
 		await joiner.goto(`${baseUrl}/onboarding?step=organisation`);
