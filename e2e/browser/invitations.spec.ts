@@ -15,8 +15,7 @@ function tokenLink(text: string, path: string): string {
 	return url.pathname + url.search;
 }
 
-// Known gap: the directory's success notice after accepting is not seen yet.
-test.fixme('an invited administrator signs in, reads the invitation and accepts it once', async ({ page, baseUrl, backend, browser }) => {
+test('an invited administrator signs in, reads the invitation and accepts it once', async ({ page, baseUrl, backend, browser }) => {
 	await signInAt(page, baseUrl, ADMIN);
 	const riverside = await projectByName(page, baseUrl, 'Riverside Tower');
 	const directory = await page.request.get(`${baseUrl}/api/project/${riverside.organisationId}/${riverside.projectId}/directory/people`);
