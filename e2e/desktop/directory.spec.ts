@@ -1,7 +1,7 @@
 import { spawnSync } from 'node:child_process';
 import { expect, test } from '@playwright/test';
 import { startBackend, type Backend } from '../lib/backend';
-import { desktopFixture, startDrivenShell, waitFor, type DrivenShell } from './lib';
+import { desktopFixture, startDrivenShell, waitFor, type DrivenShell, pathOf, openInApp } from './lib';
 
 // The directory in the real shell: a person's sheet opens from the people list, its template's
 // permissions and the person's photo come through the shell's HTTP facility, which holds the
@@ -38,22 +38,6 @@ async function prepare(backend: Backend): Promise<Project> {
 	const project = layout.header.projects.find((p) => p.name === 'Riverside Tower');
 	if (!project) throw new Error('the demo project is not visible');
 	return project;
-}
-
-async function pathOf(shell: DrivenShell): Promise<string> {
-	return new URL(await shell.session.currentUrl()).pathname;
-}
-
-/** Follows an in-app link, as the sidebar would, so the frame keeps its state. */
-function openInApp(shell: DrivenShell, path: string): Promise<unknown> {
-	return shell.session.executeScript(
-		`const link = document.createElement('a');
-		 link.href = arguments[0];
-		 document.body.append(link);
-		 link.click();
-		 link.remove();`,
-		[path]
-	);
 }
 
 /** Clicks the name cell of the row holding `email`; false while there is none. */

@@ -1,7 +1,7 @@
 import { expect, test } from '@playwright/test';
 import { startBackend, type Backend } from '../lib/backend';
 import { pdfWithLines } from '../browser/support/documents-files';
-import { desktopFixture, startDrivenShell, waitFor, type DrivenShell } from './lib';
+import { desktopFixture, startDrivenShell, waitFor, type DrivenShell, pathOf, openInApp } from './lib';
 
 // One document uploaded and registered in the real shell: the file goes through the shell's
 // HTTP facility, which holds the session, and the register reads it back the same way.
@@ -37,10 +37,6 @@ async function prepareProject(backend: Backend): Promise<Project> {
 	return project;
 }
 
-async function pathOf(shell: DrivenShell): Promise<string> {
-	return new URL(await shell.session.currentUrl()).pathname;
-}
-
 /** Clicks the first button whose text is exactly `label`; false while there is none. */
 function clickButton(shell: DrivenShell, label: string): Promise<boolean> {
 	return shell.session.executeScript<boolean>(
@@ -49,18 +45,6 @@ function clickButton(shell: DrivenShell, label: string): Promise<boolean> {
 		 button.click();
 		 return true;`,
 		[label]
-	);
-}
-
-/** Follows an in-app link, as the sidebar would, so the frame keeps its state. */
-function openInApp(shell: DrivenShell, path: string): Promise<unknown> {
-	return shell.session.executeScript(
-		`const link = document.createElement('a');
-		 link.href = arguments[0];
-		 document.body.append(link);
-		 link.click();
-		 link.remove();`,
-		[path]
 	);
 }
 

@@ -2,13 +2,9 @@
 // organisation from onboarding's organisation step, and reach that organisation's dashboard.
 import { expect, test } from '@playwright/test';
 import { startBackend, type Backend } from '../lib/backend';
-import { desktopFixture, startDrivenShell, waitFor, WebDriverError, type DrivenShell } from './lib';
+import { desktopFixture, startDrivenShell, waitFor, WebDriverError, type DrivenShell, pathOf } from './lib';
 
 const PASSWORD = 'Harbour-view-9';
-
-async function pathOf(shell: DrivenShell): Promise<string> {
-	return new URL(await shell.session.currentUrl()).pathname;
-}
 
 async function pageText(shell: DrivenShell): Promise<string> {
 	return shell.session.executeScript<string>('return document.body.innerText;');

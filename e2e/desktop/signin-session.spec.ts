@@ -1,10 +1,6 @@
 import { expect, test } from '@playwright/test';
 import { startBackend, type Backend } from '../lib/backend';
-import { desktopFixture, startDrivenShell, waitFor, type DrivenShell } from './lib';
-
-async function pathOf(shell: DrivenShell): Promise<string> {
-	return new URL(await shell.session.currentUrl()).pathname;
-}
+import { desktopFixture, startDrivenShell, waitFor, type DrivenShell, pathOf } from './lib';
 
 async function userMenuName(shell: DrivenShell): Promise<string> {
 	return shell.session.executeScript<string>(

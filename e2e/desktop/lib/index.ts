@@ -67,6 +67,7 @@ export {
 } from './shell';
 export { Driver, Session, WebDriverError, type Element } from './webdriver';
 export { waitFor, freePort, sleep, killGroup } from './util';
+export { pathOf, openInApp } from './in-app';
 export { startTestServer, type TestServer, type Route } from './http-server';
 export { shellFetchSource } from './shell-fetch';
 export { gdbusCall, busNameOwned, trayActivate, trayMenuClick } from './bus';

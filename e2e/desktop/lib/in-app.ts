@@ -1,0 +1,19 @@
+// Where a driven shell's page is, and moving it the way the app itself moves.
+import type { DrivenShell } from './shell';
+
+/** The path of the page the shell shows now. */
+export async function pathOf(shell: DrivenShell): Promise<string> {
+	return new URL(await shell.session.currentUrl()).pathname;
+}
+
+/** Follows an in-app link, as the sidebar would, so the frame keeps its state. */
+export function openInApp(shell: DrivenShell, path: string): Promise<unknown> {
+	return shell.session.executeScript(
+		`const link = document.createElement('a');
+		 link.href = arguments[0];
+		 document.body.append(link);
+		 link.click();
+		 link.remove();`,
+		[path]
+	);
+}
