@@ -70,6 +70,8 @@ test.describe('the viewer page', () => {
 			frame.contentWindow!.postMessage({ type: 'set-page', page: 2 }, '/');
 		});
 		await expect.poll(async () => (await seen(page, 'pdfjs:page-change')).map((m) => m.page)).toContain(2);
+		// Text extraction runs on the worker, so its answer may come after the page change.
+		await expect.poll(() => seen(page, 'pdfjs:text-content')).toHaveLength(1);
 		const [text] = await seen(page, 'pdfjs:text-content');
 		const items = text.textItems as { text: string; x: number; y: number; width: number; height: number }[];
 		expect(items.map((i) => i.text.trim())).toContain('A-101 first sheet');
