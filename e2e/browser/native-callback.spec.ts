@@ -21,12 +21,11 @@ test('the native-callback page leaves the token to the app and offers the browse
 	expect((await exchange()).status).toBe(400);
 });
 
-// Known gap: after the provider's sign-in page hands over, "Continue in browser" does not leave
-// the page in Chromium (the same button works on a page opened directly).
-test.fixme('"Continue in browser" after a provider sign-in goes to the return address', async ({ page, baseUrl }) => {
+test('"Continue in browser" after a provider sign-in goes to the return address', async ({ page, baseUrl }) => {
 	await page.goto(`${baseUrl}/auth/google?returnTo=%2Fdashboard&native=1&platform=desktop`);
 	await page.getByRole('button', { name: /admin@ostrel\.test/ }).click();
 	await expect(page.getByRole('heading', { name: 'Authentication Complete' })).toBeVisible({ timeout: 4_000 });
 	await page.getByRole('button', { name: 'Continue in browser' }).click();
-	await expect(page).toHaveURL(/\/auth\?returnTo=%2Fdashboard$/);
+	// Two full loads: the return address, then the sign-in page it sends a visitor without a session to.
+	await expect(page).toHaveURL(/\/auth\?returnTo=%2Fdashboard$/, { timeout: 15_000 });
 });

@@ -105,13 +105,14 @@ test.describe.serial('deep links and the sign-in hand-off', () => {
 		}
 	});
 
-	// Known gap: on a loaded machine a later full load can act on the start link again, and a
-	// signed-out shell is sent from /dashboard to sign in, which this test does not allow for.
-	test.fixme('a link that starts the client opens on its route, once', async () => {
+	test('a link that starts the client opens on its route, once', async () => {
 		test.setTimeout(120_000);
-		const shell = await startDrivenShell(options({ args: [link] }));
+		// Not the route of the test before: the window reopens on its last tab, and only this
+		// address shows that the start link itself was followed.
+		const startRoute = '/p/documents/register?x=2';
+		const shell = await startDrivenShell(options({ args: [`ostrel://o${startRoute}`] }));
 		try {
-			await waitFor(async () => (await addressOf(shell)) === route, 20_000);
+			await waitFor(async () => (await addressOf(shell)) === startRoute, 20_000);
 			// A later full load of the window does not act on the start link again.
 			await shell.session.executeScript('location.assign("/dashboard");');
 			await waitFor(async () => (await addressOf(shell)) === '/dashboard', 20_000);

@@ -1,10 +1,10 @@
 import { expect, test } from '@playwright/test';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { chmodSync, copyFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startBackend, type Backend } from '../lib/backend';
-import { desktopFixture, repoRoot, startDrivenShell, waitFor, type DrivenShell } from './lib';
+import { desktopFixture, repoRoot, shellBinary, startDrivenShell, waitFor, type DrivenShell } from './lib';
 
 // The update flow end to end: our backend serves a manifest written by scripts/release for the
 // package `make deb` built (repacked as a newer version), and the real shell checks, downloads,
@@ -35,6 +35,21 @@ function repack(dir: string): string {
 	return out;
 }
 
+/**
+ * The build's program with its update installer, laid out as the package installs them: root's
+ * own folder holding the installer and the one key it trusts, fixed when it was installed.
+ */
+function installedLikeProgram(dir: string, key: string): string {
+	const build = join(shellBinary, '..');
+	mkdirSync(dir, { mode: 0o755 });
+	for (const name of ['ostrel', 'install-update', 'update-askpass']) copyFileSync(join(build, name), join(dir, name));
+	for (const name of ['ostrel', 'install-update', 'update-askpass']) chmodSync(join(dir, name), 0o755);
+	cpSync(join(build, 'web-extension'), join(dir, 'web-extension'), { recursive: true });
+	copyFileSync(key, join(dir, 'update-key.pub'));
+	chmodSync(join(dir, 'update-key.pub'), 0o644);
+	return join(dir, 'ostrel');
+}
+
 async function dialogText(shell: DrivenShell): Promise<string> {
 	return shell.session.executeScript<string>(
 		'const d = document.querySelector("[data-update-dialog]"); return d ? d.innerText.replace(/\\s+/g, " ").trim() : "";'
@@ -56,6 +71,7 @@ test.describe('signed updates', () => {
 	let fx: Awaited<ReturnType<typeof desktopFixture>>;
 	let work: string;
 	let pubkey: string;
+	let program: string;
 
 	test.beforeAll(async () => {
 		test.setTimeout(420_000);
@@ -68,6 +84,7 @@ test.describe('signed updates', () => {
 			run('minisign', ['-G', '-W', '-p', join(work, `${name}.pub`), '-s', join(work, `${name}.key`)]);
 		// The build configuration's form: the base64 text of the key file.
 		pubkey = readFileSync(join(work, 'ours.pub')).toString('base64');
+		program = installedLikeProgram(join(work, 'bin'), join(work, 'ours.pub'));
 		repack(work);
 		backend = await startBackend({ seed: 'none' });
 		fx = await desktopFixture();
@@ -89,8 +106,14 @@ test.describe('signed updates', () => {
 		]);
 	}
 
-	function shellOptions() {
-		return { desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: backend.url, OSTREL_UPDATE_PUBKEY: pubkey, TMPDIR: join(work, 'tmp') } };
+	/** `clientKey`: the key of the client's own check, which the installer does not rely on. */
+	function shellOptions(clientKey = pubkey) {
+		return {
+			desktop: fx.desktop,
+			profile: fx.profile,
+			binary: program,
+			env: { OSTREL_BACKEND_URL: backend.url, OSTREL_UPDATE_PUBKEY: clientKey, TMPDIR: join(work, 'tmp') }
+		};
 	}
 
 	test('the dialog offers a newer version; Later closes it for the run', async () => {
@@ -125,6 +148,24 @@ test.describe('signed updates', () => {
 			expect(await dialogText(shell)).toContain('Update refused: the package was signed with another key');
 			expect(installedVersion()).toBeNull();
 			// The refused download is gone too.
+			expect(readdirSync(join(work, 'tmp'))).toEqual([]);
+		} finally {
+			await shell.close();
+		}
+	});
+
+	test('the installer refuses a package signed with another key even when the client accepted it', async () => {
+		test.setTimeout(120_000);
+		release('theirs');
+		const shell = await startDrivenShell(shellOptions(readFileSync(join(work, 'theirs.pub')).toString('base64')));
+		try {
+			await waitFor(async () => (await dialogText(shell)).includes('Update Available'), 25_000);
+			await clickButton(shell, 'Update & Restart');
+			await waitFor(async () => (await dialogText(shell)).includes('Update Error'), 60_000);
+			expect(await dialogText(shell)).toContain(
+				'The update could not be installed: Update refused: the package was signed with another key'
+			);
+			expect(installedVersion()).toBeNull();
 			expect(readdirSync(join(work, 'tmp'))).toEqual([]);
 		} finally {
 			await shell.close();

@@ -123,8 +123,16 @@ void Bridge::handle(WebKitURISchemeRequest* request, const std::string& path) {
     const bool is_post = g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0;
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-    dispatch(std::make_unique<SchemeReply>(request), command, is_post ? caller : nullptr, origin,
-             is_post ? read_args(request) : "", is_post ? read_request_body(request) : nullptr);
+    if (!is_post)
+        caller = nullptr;
+    // A caller that may not call gets its refusal before its body is read: a foreign frame
+    // must not make the shell buffer what it sends.
+    if (!commands_.contains(command) || !allowed(caller, origin)) {
+        dispatch(std::make_unique<SchemeReply>(request), command, nullptr, origin, "", nullptr);
+        return;
+    }
+    dispatch(std::make_unique<SchemeReply>(request), command, caller, origin, read_args(request),
+             read_request_body(request));
 }
 
 void Bridge::dispatch(std::unique_ptr<ReplySink> sink, const std::string& command,

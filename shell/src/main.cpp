@@ -3,6 +3,7 @@
 #include "asset_table.hpp"
 #include "config.hpp"
 #include "icon.hpp"
+#include "rules.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
         ostrel::Shell shell(build_context_on_large_stack(), std::move(launch));
         status = shell.run();
         restart = shell.restart_requested();
+        if (restart)
+            restart_args = ostrel::restart_arguments(restart_args, shell.config().deep_link_scheme);
     }
     if (restart) {
         std::vector<char*> args;

@@ -100,4 +100,14 @@ std::vector<std::string> deep_link_arguments(const std::vector<std::string>& arg
     return links;
 }
 
+std::vector<std::string> restart_arguments(const std::vector<std::string>& argv,
+                                           std::string_view scheme) {
+    const std::string prefix = std::string(scheme) + "://";
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < argv.size(); ++i)
+        if (i == 0 || !argv[i].starts_with(prefix))
+            kept.push_back(argv[i]);
+    return kept;
+}
+
 } // namespace ostrel

@@ -19,5 +19,9 @@ bool opener_allows(std::string_view url);
 // Arguments beginning "<scheme>://", in their order.
 std::vector<std::string> deep_link_arguments(const std::vector<std::string>& args,
                                              std::string_view scheme);
+// The command line a restart runs: the same program and options without the deep links, which
+// were acted on by the run that received them (a hand-off token is spent, a route was opened).
+std::vector<std::string> restart_arguments(const std::vector<std::string>& argv,
+                                           std::string_view scheme);
 
 } // namespace ostrel

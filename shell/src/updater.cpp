@@ -40,16 +40,16 @@ std::string last_line(std::string text) {
 
 } // namespace
 
-std::optional<InstallCommand> install_command(const InstallTools& tools,
-                                              const std::string& package) {
+std::optional<InstallCommand> install_command(const InstallTools& tools, const std::string& package,
+                                              const std::string& signature) {
     InstallCommand command;
     if (tools.privileged) {
-        command.argv = {tools.helper, package};
+        command.argv = {tools.helper, package, signature};
     } else if (!tools.pkexec.empty()) {
         // The polkit action of the helper carries the prompt text.
-        command.argv = {tools.pkexec, tools.helper, package};
+        command.argv = {tools.pkexec, tools.helper, package, signature};
     } else if (!tools.sudo.empty() && tools.zenity_or_kdialog) {
-        command.argv = {tools.sudo, "-A", "--", tools.helper, package};
+        command.argv = {tools.sudo, "-A", "--", tools.helper, package, signature};
         command.environment = {{"SUDO_ASKPASS", tools.askpass},
                                {"OSTREL_PROMPT_TITLE", kUpdatePromptTitle},
                                {"OSTREL_PROMPT_TEXT", kUpdatePromptText}};
@@ -76,6 +76,7 @@ struct Updater::Download {
     std::unique_ptr<MinisignVerifier> verifier;
     std::string dir;
     std::string file;
+    std::string signature_file;
     std::ofstream out;
     std::array<unsigned char, kChunk> buffer{};
 
@@ -84,6 +85,8 @@ struct Updater::Download {
         out.close();
         if (!file.empty())
             g_unlink(file.c_str());
+        if (!signature_file.empty())
+            g_unlink(signature_file.c_str());
         if (!dir.empty())
             g_rmdir(dir.c_str());
         if (auto live = alive.lock()) {
@@ -185,6 +188,13 @@ void Updater::download_and_install(Progress progress, Done done) {
     }
     job->dir = dir.get();
     job->file = job->dir + "/ostrel-update.deb";
+    // The installer checks the package again with the key it trusts, on its own copy.
+    job->signature_file = job->file + ".minisig";
+    if (!g_file_set_contents(job->signature_file.c_str(), offer_->signature.data(),
+                             static_cast<gssize>(offer_->signature.size()), nullptr)) {
+        job->finish("Cannot store the update in " + job->dir);
+        return;
+    }
     job->out.open(job->file, std::ios::binary | std::ios::trunc);
     SoupMessage* message = soup_message_new("GET", offer_->url.c_str());
     if (!job->out || !message) {
@@ -279,7 +289,7 @@ void Updater::downloaded(std::unique_ptr<Download> job) {
         job->finish("Update refused: " + job->verifier->error());
         return;
     }
-    auto command = install_command(tools(), job->file);
+    auto command = install_command(tools(), job->file, job->signature_file);
     if (!command) {
         job->finish("Cannot ask for the password to install the update: install pkexec, "
                     "or sudo with zenity or kdialog");

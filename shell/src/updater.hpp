@@ -21,7 +21,8 @@ namespace ostrel {
 inline constexpr const char* kUpdatePromptTitle = "Authentication Required";
 inline constexpr const char* kUpdatePromptText = "Enter your password to install the update:";
 
-// The command that installs `package` with the rights it needs: the installer helper run
+// The command that installs `package` (with its detached `signature`, which the helper checks
+// again on its own copy) with the rights it needs: the installer helper run
 // directly when the process already has them, else through pkexec, else through sudo with a
 // zenity or kdialog prompt. Empty when no way to ask for the password exists.
 struct InstallCommand {
@@ -35,8 +36,8 @@ struct InstallTools {
     std::string pkexec, sudo; // found programs, or empty
     bool zenity_or_kdialog = false;
 };
-std::optional<InstallCommand> install_command(const InstallTools& tools,
-                                              const std::string& package);
+std::optional<InstallCommand> install_command(const InstallTools& tools, const std::string& package,
+                                              const std::string& signature);
 
 class Updater {
   public:

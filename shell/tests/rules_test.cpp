@@ -115,5 +115,14 @@ TEST(DeepLinks, KeepsSchemeUrlsInArgumentOrder) {
     EXPECT_TRUE(deep_link_arguments({"ostrel:/"}, "ostrel").empty());
 }
 
+TEST(DeepLinks, RestartKeepsProgramAndOptionsButNoLink) {
+    EXPECT_EQ(restart_arguments({"/usr/bin/ostrel", "--automation", "ostrel://o/p/documents?x=1",
+                                 "ostrel://oauth-callback?token=a", "https://ostrel.com"},
+                                "ostrel"),
+              (std::vector<std::string>{"/usr/bin/ostrel", "--automation", "https://ostrel.com"}));
+    EXPECT_EQ(restart_arguments({"/usr/bin/ostrel"}, "ostrel"),
+              (std::vector<std::string>{"/usr/bin/ostrel"}));
+}
+
 } // namespace
 } // namespace ostrel
