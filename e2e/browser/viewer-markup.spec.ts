@@ -185,8 +185,9 @@ test.describe('markup in the viewer screen', () => {
 		await dragOnPage(page, [0.3, 0.4], [0.6, 0.2]);
 		await expect(page.getByText('Failed to save drag position')).toBeVisible();
 		await page.unroute(`**/annotations/${rectangle.id}`);
-		const x = Number(await layer.locator(`g[data-annotation-id="${rectangle.id}"] rect`).first().getAttribute('x'));
-		expect(x / layerBox.width).toBeCloseTo(grown.annotationData.x, 1);
+		// The toast comes before the list is read again: wait for the redraw.
+		const shownX = async () => Number(await layer.locator(`g[data-annotation-id="${rectangle.id}"] rect`).first().getAttribute('x')) / layerBox.width;
+		await expect.poll(shownX).toBeCloseTo(grown.annotationData.x, 1);
 
 		// A refused delete is reported too and the shape stays.
 		await page.route(`**/annotations/${rectangle.id}`, (route) => (route.request().method() === 'DELETE' ? route.fulfill({ status: 500, body: '{}' }) : route.continue()));
