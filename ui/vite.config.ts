@@ -1,10 +1,11 @@
 import { sveltekit } from '@sveltejs/kit/vite';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vitest/config';
+import { modelViewerAssets } from './model-viewer-assets';
 import { pdfjsViewer } from './pdfjs-viewer';
 
 export default defineConfig({
-	plugins: [tailwindcss(), sveltekit(), pdfjsViewer()],
+	plugins: [tailwindcss(), sveltekit(), pdfjsViewer(), modelViewerAssets()],
 	server: {
 		// `npm run dev` talks to a local backend on the same origin.
 		proxy: { '/api': 'http://127.0.0.1:8787' }

@@ -74,6 +74,11 @@ try {
 	let first = 0;
 	let middle = 0;
 	let last = 0;
+	let firstCounters = null;
+	// Compiled code and the browser's bounded buffers (performance entries, the inspector's
+	// network records) grow over the first rounds whatever the page does.
+	const WARM_ROUNDS = 5;
+	let warm = 0;
 	for (const [round, { documentId, number }] of others.entries()) {
 		await page.getByRole('button', { name: 'New Tab' }).click();
 		await page.getByPlaceholder('Search documents...').fill(number);
@@ -85,8 +90,12 @@ try {
 		await page.locator(`[data-viewer-tab="${documentId}"]`).waitFor({ state: 'detached' });
 		await page.waitForTimeout(300);
 		const now = await retained();
-		if (round === 0) first = now;
+		if (round === 0) {
+			first = now;
+			firstCounters = await cdp.send('Memory.getDOMCounters');
+		}
 		if (round === Math.floor(others.length / 2) - 1) middle = now;
+		if (round === WARM_ROUNDS - 1) warm = now;
 		last = now;
 	}
 	const mb = (bytes) => (bytes / 1048576).toFixed(1);
@@ -95,6 +104,11 @@ try {
 	// A leak grows with every tab; warming up (compiled code, caches) levels off by the middle.
 	console.log(`second half growth: ${mb(last - middle)} MB`);
 	console.log(`ratio: ${ratio.toFixed(2)}x; target <= 1.10x: ${ratio <= 1.1 ? 'met' : 'NOT met'}`);
+	// A leaked frame keeps its document, its nodes and its listeners: these counts grow with it.
+	console.log(`against close ${WARM_ROUNDS} (warmed up): ${(last / warm).toFixed(2)}x`);
+	const lastCounters = await cdp.send('Memory.getDOMCounters');
+	const counts = (c) => `${c.documents} documents, ${c.nodes} nodes, ${c.jsEventListeners} listeners`;
+	console.log(`DOM after the first close: ${counts(firstCounters)}; after the last: ${counts(lastCounters)}`);
 } finally {
 	await browser.close();
 }

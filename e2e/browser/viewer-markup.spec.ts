@@ -185,8 +185,27 @@ test.describe('markup in the viewer screen', () => {
 		await dragOnPage(page, [0.3, 0.4], [0.6, 0.2]);
 		await expect(page.getByText('Failed to save drag position')).toBeVisible();
 		await page.unroute(`**/annotations/${rectangle.id}`);
-		const x = Number(await layer.locator(`g[data-annotation-id="${rectangle.id}"] rect`).first().getAttribute('x'));
-		expect(x / layerBox.width).toBeCloseTo(grown.annotationData.x, 1);
+		// The toast comes before the list is read again: wait for the redraw.
+		const shownX = async () => Number(await layer.locator(`g[data-annotation-id="${rectangle.id}"] rect`).first().getAttribute('x')) / layerBox.width;
+		await expect.poll(shownX).toBeCloseTo(grown.annotationData.x, 1);
+
+		// A refused delete is reported too and the shape stays.
+		await page.route(`**/annotations/${rectangle.id}`, (route) => (route.request().method() === 'DELETE' ? route.fulfill({ status: 500, body: '{}' }) : route.continue()));
+		await dragOnPage(page, [0.3, 0.4], [0.3, 0.4]);
+		await page.getByRole('button', { name: 'Delete selected' }).click();
+		await expect(page.getByText('Failed to delete annotation')).toBeVisible();
+		await expect(layer.locator('g[data-type="rectangle"]')).toHaveCount(1);
+		await page.unroute(`**/annotations/${rectangle.id}`);
+
+		// A refused text edit keeps the server's text.
+		const text = saved.find((a) => a.annotationType === 'text')!;
+		await page.route(`**/annotations/${text.id}`, (route) => (route.request().method() === 'PUT' ? route.fulfill({ status: 500, body: '{}' }) : route.continue()));
+		await layer.locator(`g[data-annotation-id="${text.id}"]`).dblclick();
+		await page.getByRole('dialog', { name: 'Text annotation' }).getByLabel('Text').fill('Changed text');
+		await page.getByRole('button', { name: 'Save', exact: true }).click();
+		await expect(page.getByText('Failed to update text annotation')).toBeVisible();
+		await expect(layer.locator('g[data-type="text"]')).toContainText('Check against S-200');
+		await page.unroute(`**/annotations/${text.id}`);
 
 		await dragOnPage(page, [0.3, 0.4], [0.3, 0.4]);
 		await page.getByRole('button', { name: 'Delete selected' }).click();

@@ -124,3 +124,55 @@ export function zipEntryNames(zip: Buffer): string[] {
 export function pdfPageCount(pdf: Buffer): number {
 	return (pdf.toString('latin1').match(/\/Type\s*\/Page(?![a-zA-Z])/g) ?? []).length;
 }
+
+/** A building model holding one 4 m × 2 m × 3 m block on the first storey, in IFC4 text form. */
+export function blockIfc(): Buffer {
+	// Element ids are 22 characters of the format's own base-64 alphabet; any distinct ones do.
+	const guid = (n: number) => `0Ostrel0Test0Block00${String(n).padStart(2, '0')}`;
+	const lines = [
+		`#1=IFCPROJECT('${guid(1)}',$,'Test project',$,$,$,$,(#11),#7);`,
+		"#2=IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.);",
+		"#3=IFCSIUNIT(*,.AREAUNIT.,$,.SQUARE_METRE.);",
+		"#4=IFCSIUNIT(*,.VOLUMEUNIT.,$,.CUBIC_METRE.);",
+		"#5=IFCSIUNIT(*,.PLANEANGLEUNIT.,$,.RADIAN.);",
+		'#7=IFCUNITASSIGNMENT((#2,#3,#4,#5));',
+		'#8=IFCCARTESIANPOINT((0.,0.,0.));',
+		'#9=IFCDIRECTION((0.,0.,1.));',
+		'#10=IFCDIRECTION((1.,0.,0.));',
+		"#11=IFCGEOMETRICREPRESENTATIONCONTEXT($,'Model',3,1.E-05,#12,$);",
+		'#12=IFCAXIS2PLACEMENT3D(#8,#9,#10);',
+		`#13=IFCSITE('${guid(2)}',$,'Site',$,$,#14,$,$,.ELEMENT.,$,$,$,$,$);`,
+		'#14=IFCLOCALPLACEMENT($,#12);',
+		`#15=IFCBUILDING('${guid(3)}',$,'Building',$,$,#16,$,$,.ELEMENT.,$,$,$);`,
+		'#16=IFCLOCALPLACEMENT(#14,#12);',
+		`#17=IFCBUILDINGSTOREY('${guid(4)}',$,'Level 1',$,$,#18,$,$,.ELEMENT.,0.);`,
+		'#18=IFCLOCALPLACEMENT(#16,#12);',
+		`#19=IFCRELAGGREGATES('${guid(5)}',$,$,$,#1,(#13));`,
+		`#20=IFCRELAGGREGATES('${guid(6)}',$,$,$,#13,(#15));`,
+		`#21=IFCRELAGGREGATES('${guid(7)}',$,$,$,#15,(#17));`,
+		'#30=IFCCARTESIANPOINT((0.,0.));',
+		'#31=IFCAXIS2PLACEMENT2D(#30,$);',
+		'#32=IFCRECTANGLEPROFILEDEF(.AREA.,$,#31,4.,2.);',
+		'#33=IFCEXTRUDEDAREASOLID(#32,#12,#9,3.);',
+		"#34=IFCSHAPEREPRESENTATION(#11,'Body','SweptSolid',(#33));",
+		'#35=IFCPRODUCTDEFINITIONSHAPE($,$,(#34));',
+		'#36=IFCLOCALPLACEMENT(#18,#12);',
+		`#37=IFCBUILDINGELEMENTPROXY('${guid(8)}',$,'Block',$,$,#36,#35,$,$);`,
+		`#38=IFCRELCONTAINEDINSPATIALSTRUCTURE('${guid(9)}',$,$,$,(#37),#17);`
+	];
+	return Buffer.from(
+		[
+			'ISO-10303-21;',
+			'HEADER;',
+			"FILE_DESCRIPTION(('ViewDefinition [ReferenceView]'),'2;1');",
+			"FILE_NAME('block.ifc','2026-01-01T00:00:00',(''),(''),'','','');",
+			"FILE_SCHEMA(('IFC4'));",
+			'ENDSEC;',
+			'DATA;',
+			...lines,
+			'ENDSEC;',
+			'END-ISO-10303-21;',
+			''
+		].join('\n')
+	);
+}

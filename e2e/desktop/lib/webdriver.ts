@@ -117,6 +117,12 @@ export class Session {
 	elementText(el: Element) {
 		return this.cmd<string>('GET', `/element/${el.id}/text`);
 	}
+	/** Real pointer input: one mouse's moves (viewport pixels), presses and releases, in order. */
+	mouseActions(steps: ({ type: 'pointerMove'; x: number; y: number; duration?: number } | { type: 'pointerDown' | 'pointerUp'; button: number } | { type: 'pause'; duration: number })[]) {
+		return this.cmd('POST', '/actions', {
+			actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: steps.map((step) => (step.type === 'pointerMove' ? { origin: 'viewport', duration: 0, ...step, x: Math.round(step.x), y: Math.round(step.y) } : step)) }]
+		});
+	}
 	windowHandles() {
 		return this.cmd<string[]>('GET', '/window/handles');
 	}

@@ -2,6 +2,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import * as markup from './icon-markup';
+import * as viewerMarkup from './viewer-icon-markup';
 
 // The markup is copied from the installed icon set; this compares every entry with the package's
 // own icon data so that a hand-drawn or mistyped shape cannot slip in.
@@ -34,7 +35,7 @@ function packageMarkup(icon: string): string {
 }
 
 describe('icon markup', () => {
-	it.each(Object.entries(markup))('%s is the icon set’s own shape', (name, shape) => {
+	it.each([...Object.entries(markup), ...Object.entries(viewerMarkup)])('%s is the icon set’s own shape', (name, shape) => {
 		expect(shape).toBe(packageMarkup(RENAMED[name] ?? kebab(name)));
 	});
 });
