@@ -49,21 +49,25 @@ test('sign-in form interactive in the shell, against a bare window', async () =>
 	const fx = await desktopFixture();
 	const options = { desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: backend.url } };
 
+	// Where the shell's time goes: before its page's navigation starts, and from there to the form.
+	const beforeNavigation: number[] = [];
+
 	async function shellSeconds(): Promise<number> {
 		const driver = await Driver.start(environmentFor(options));
 		try {
 			const session = await driver.newSession(shellBinary, []);
 			try {
 				const started = processStartedAt(shellBinary);
-				const interactiveAt = await waitFor(
+				const [origin, interactiveAt] = await waitFor(
 					() =>
-						session.executeScript<number | null>(
+						session.executeScript<[number, number] | null>(
 							`const mark = performance.getEntriesByName('sign-in-interactive')[0];
-							 return mark ? performance.timeOrigin + mark.startTime : null;`
+							 return mark ? [performance.timeOrigin, performance.timeOrigin + mark.startTime] : null;`
 						),
 					60_000,
 					20
 				);
+				beforeNavigation.push((origin - started) / 1000);
 				return (interactiveAt - started) / 1000;
 			} finally {
 				await session.delete();
@@ -97,6 +101,7 @@ test('sign-in form interactive in the shell, against a bare window', async () =>
 
 	try {
 		await shellSeconds(); // fills the page cache for both programs' libraries
+		beforeNavigation.length = 0;
 		const shell: number[] = [];
 		const bare: number[] = [];
 		for (let i = 0; i < RUNS; i++) {
@@ -111,6 +116,10 @@ test('sign-in form interactive in the shell, against a bare window', async () =>
 		console.log(
 			`shell start to sign-in form interactive (median of ${RUNS}): ${median(shell).toFixed(3)} s; ` +
 				`bare window start to load-finished ${median(bare).toFixed(3)} s; ratio ${(median(shell) / median(bare)).toFixed(2)}x`
+		);
+		console.log(
+			`of the shell's time, before its page's navigation starts (median): ${median(beforeNavigation).toFixed(3)} s; ` +
+				`runs: shell ${shell.map((t) => t.toFixed(2)).join(' ')}, bare ${bare.map((t) => t.toFixed(2)).join(' ')}`
 		);
 	} finally {
 		await fx.dispose();

@@ -48,6 +48,10 @@ std::vector<std::string> command_line_args(GApplicationCommandLine* cmdline) {
     return args;
 }
 
+// The tray waits for the main window's first page, so that building it does not hold up the
+// page's start; a page that never finishes loading must not leave the program without it.
+constexpr guint kSetupAtLatestMs = 3000;
+
 gboolean on_terminate(gpointer self) {
     // A session that ends, or a service manager that stops the program, sends a signal rather
     // than Quit: leave the same way, so that what is kept on exit is written.
@@ -75,6 +79,8 @@ Shell::Shell(Config config, LaunchOptions launch)
 Shell::~Shell() {
     for (guint id : signal_sources_)
         g_source_remove(id);
+    if (setup_timer_)
+        g_source_remove(setup_timer_);
 }
 
 int Shell::run() {
@@ -157,13 +163,37 @@ void Shell::on_command_line(GApplicationCommandLine* cmdline) {
         started_ = true;
         launch_links_ = deep_link_arguments(args, config_.deep_link_scheme);
         create_main_window();
-        setup();
+        setup_timer_ = g_timeout_add(
+            kSetupAtLatestMs,
+            [](gpointer self) -> gboolean {
+                auto* shell = static_cast<Shell*>(self);
+                shell->setup_timer_ = 0;
+                shell->main_page_loaded();
+                return G_SOURCE_REMOVE;
+            },
+            this);
     }
+}
+
+void Shell::main_page_loaded() {
+    if (setup_done_)
+        return;
+    setup_done_ = true;
+    if (setup_timer_) {
+        g_source_remove(setup_timer_);
+        setup_timer_ = 0;
+    }
+    setup();
 }
 
 void Shell::create_main_window() {
     WindowOptions main;
     main.label = "main";
+    // Without a session the start page would only load the whole application to learn that
+    // and send the user on to sign in. The sign-in page is also a finished document of its
+    // own, drawn before the application's code has loaded: open it directly.
+    if (!http_.holds_backend_cookie(kSessionCookie))
+        main.path = kSignedOutStartPath;
     windows_.create(main);
     if (ShellWindow* w = windows_.find("main"))
         gtk_window_present(w->window);

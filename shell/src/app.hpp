@@ -68,6 +68,8 @@ class Shell {
     void quit(int status);
     void restart();
     bool restart_requested() const { return restart_requested_; }
+    // The main window has shown its first page: what start-up left until then runs now.
+    void main_page_loaded();
 
   private:
     void install_facilities();
@@ -103,6 +105,8 @@ class Shell {
     bool restart_requested_ = false;
     bool started_ = false;
     std::vector<guint> signal_sources_;
+    bool setup_done_ = false;
+    guint setup_timer_ = 0;
 };
 
 } // namespace ostrel

@@ -163,6 +163,24 @@ void HttpFacility::install(const std::string& data_dir, std::string backend_url)
     g_object_unref(jar);
 }
 
+bool HttpFacility::holds_backend_cookie(const char* name) const {
+    if (!session_)
+        return false;
+    auto* jar = SOUP_COOKIE_JAR(soup_session_get_feature(session_.get(), SOUP_TYPE_COOKIE_JAR));
+    GUri* uri = g_uri_parse(backend_url_.c_str(), GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
+    if (!jar || !uri)
+        return false;
+    // Expired cookies are left out (and dropped from the jar).
+    GSList* cookies = soup_cookie_jar_get_cookie_list(jar, uri, TRUE);
+    g_uri_unref(uri);
+    bool found = false;
+    for (GSList* c = cookies; c; c = c->next)
+        found =
+            found || g_strcmp0(soup_cookie_get_name(static_cast<SoupCookie*>(c->data)), name) == 0;
+    g_slist_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+    return found;
+}
+
 std::uint32_t HttpFacility::open(FetchOptions options, PageRef page) {
     if (!url_in_http_scope(options.url, backend_url_))
         throw std::runtime_error(scope_refusal(options.url));

@@ -57,6 +57,8 @@ class HttpFacility {
 
     // Opens the session and its cookie jar file (mode 0600) under `data_dir`.
     void install(const std::string& data_dir, std::string backend_url);
+    // Whether the jar holds an unexpired cookie of this name that it would send to the backend.
+    bool holds_backend_cookie(const char* name) const;
 
     // Throws std::runtime_error with the scope message for a URL outside the scope.
     // The request and its body belong to `page`.

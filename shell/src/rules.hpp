@@ -9,6 +9,11 @@
 namespace ostrel {
 
 inline constexpr std::string_view kAppOrigin = "ostrel-app://localhost";
+// The backend's session cookie, kept in the HTTP facility's jar.
+inline constexpr const char* kSessionCookie = "ostrel_session";
+// Where the main window opens when the jar holds no session: where the start page would send a
+// signed-out user.
+inline constexpr const char* kSignedOutStartPath = "/auth?returnTo=%2F";
 
 bool window_label_allowed(std::string_view label);
 // True for any URL on the app's own origin.

@@ -216,9 +216,11 @@ void Windows::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoint
             d->windows->end_pages_before(d->label, ++w->page_load);
         }
     }
-    if (event == WEBKIT_LOAD_FINISHED)
-        g_debug("window %s loaded %s", static_cast<SignalData*>(data)->label.c_str(),
-                webkit_web_view_get_uri(view));
+    if (event == WEBKIT_LOAD_FINISHED) {
+        g_debug("window %s loaded %s", d->label.c_str(), webkit_web_view_get_uri(view));
+        if (d->label == "main")
+            d->shell->main_page_loaded();
+    }
 }
 
 void Windows::on_web_process_terminated(WebKitWebView* view,

@@ -1,11 +1,13 @@
 import { redirect } from '@sveltejs/kit';
+import { building } from '$app/environment';
 import { isDesktop } from '$lib/foundation/api';
 import { loadPageData } from '$lib/foundation/page-data';
 import { isSessionExempt, signInAddress } from '$lib/foundation/session/return-to';
 import type { RootLayoutData } from '$lib/foundation/session/types';
 import type { LayoutLoad } from './$types';
 
-// A static single-page app: no server rendering, no prerendering.
+// A static single-page app: no server rendering, no prerendering. The one exception is the
+// sign-in page, written out at build time (see its own settings).
 export const ssr = false;
 export const prerender = false;
 
@@ -16,6 +18,8 @@ const SIGNED_OUT: RootLayoutData = { id: null, user: null, header: null };
 let sentToSignIn = false;
 
 export const load: LayoutLoad = async ({ url, untrack }) => {
+	// A page written out at build time is drawn signed out; the session is read once it runs.
+	if (building) return { ...SIGNED_OUT };
 	// Read once per page load; later client navigations keep the session already known.
 	const { pathname, search } = untrack(() => ({ pathname: url.pathname, search: url.search }));
 	const justSentToSignIn = sentToSignIn;
