@@ -116,6 +116,24 @@ http::Response project_people(Directory& d, http::Request&, Scope& scope) {
                                     {"organisations", std::move(organisations)}}}});
 }
 
+// The project's people in short, for pickers elsewhere (the project manager of the settings).
+http::Response project_users(Directory& d, http::Request&, Scope& scope) {
+    json::array users;
+    for (const auto& row : d.app.database->query(
+             "SELECT pu.organisation_user_id, u.id, u.first_name, u.last_name, u.email "
+             "FROM project_users pu JOIN users u ON u.id = pu.user_id "
+             "WHERE pu.project_id = $1 "
+             "ORDER BY u.first_name, u.last_name, u.email, pu.id",
+             {scope.project->project_id})) {
+        users.push_back(json::object{{"organisationUserId", row.text(0)},
+                                     {"id", row.text(1)},
+                                     {"firstName", text_or_null(row.text(2))},
+                                     {"lastName", text_or_null(row.text(3))},
+                                     {"email", row.text(4)}});
+    }
+    return json_reply(200, users);
+}
+
 http::Response organisation_people(Directory& d, http::Request&, Scope& scope) {
     auto connection = d.app.database->lease();
     json::array users;
@@ -352,6 +370,9 @@ void add_page_routes(Routes& routes, const std::shared_ptr<Directory>& directory
     routes.add("GET", "/api/organisation/{organisationId}/directory/add",
                organisation.right("directory", {"can_add_organisation_people"}),
                bind(organisation_candidates));
+    // Anyone of the project; the gate finds its organisation.
+    routes.add("GET", "/api/directory/{projectId}/users", in_project(Field{}, path("projectId")),
+               bind(project_users));
     // In a project, or (without projectId) in an organisation: whoever may add people there.
     routes.add("GET", "/api/directory/lookup-user",
                in_project(query("organisationId"), query("projectId"))
