@@ -52,6 +52,21 @@ TEST_F(DirectoryApi, PageDataNeedsTheDirectoryRightAndListsThePeople) {
     }
     EXPECT_EQ(static_cast<std::size_t>(members), list.size());
 
+    // The first people alone, in the list's own order, for a first page painted early.
+    auto first = admin.get(project_base(ids.riverside) + "/directory/people?first=2").json();
+    const auto& head = first.at("directory").as_object();
+    ASSERT_EQ(head.at("users").as_array().size(), 2u);
+    ASSERT_GT(list.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(head.at("users").as_array()[i], list[i]) << i;
+    }
+    EXPECT_FALSE(head.at("projectPermissionTemplates").as_array().empty());
+    for (const auto bad : {"0", "101", "two", "-1", "99999999999"}) {
+        EXPECT_EQ(admin.get(project_base(ids.riverside) + "/directory/people?first=" + bad).status,
+                  400)
+            << bad;
+    }
+
     auto norights = as("norights@ostrel.test");
     for (const auto page :
          {"/directory/people", "/directory/people/add", "/directory/organisations"}) {

@@ -24,11 +24,12 @@ const people: DirectoryPerson[] = [
 	{ id: 'u-ben', organisationUserId: 'm-ben', email: 'ben@x.test', firstName: 'Ben', lastName: 'Hale' }
 ];
 
-function show(address: string) {
+function show(address: string, more: { people?: DirectoryPerson[]; complete?: boolean } = {}) {
 	state.page.url = new URL(address, 'http://app.test');
 	return render(DirectoryPeople, {
 		where: { scope: 'project', organisationId: 'o', projectId: 'p' },
-		people,
+		people: more.people ?? people,
+		complete: more.complete,
 		canRemoveInBulk: false,
 		onReload: async () => {}
 	});
@@ -62,4 +63,16 @@ it('opens the person of a later address, by user id too, and leaves an unknown o
 	navigation.arrivals.forEach((arrive) => arrive({ to: { url: to } }));
 	await waitFor(() => expect(sheetName()).toContain('Ana Ortiz'));
 	expect(navigation.replaceState).toHaveBeenCalledTimes(1);
+});
+
+it('shows the first people of a list still on its way but takes no input until the whole list is here', async () => {
+	const table = show('/o/p/directory/people', { people: people.slice(0, 1), complete: false });
+	const area = () => document.querySelector('[data-data-table]')?.closest('[inert]') ?? null;
+	expect(screen.getByText('Ana Ortiz')).toBeTruthy();
+	expect(area()).not.toBeNull();
+	expect(area()?.getAttribute('aria-busy')).toBe('true');
+
+	await table.rerender({ people, complete: true });
+	expect(screen.getByText('Ben Hale')).toBeTruthy();
+	expect(area()).toBeNull();
 });
