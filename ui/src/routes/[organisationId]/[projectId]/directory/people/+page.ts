@@ -13,14 +13,17 @@ const enc = encodeURIComponent;
 
 const empty = (): { directory: ProjectDirectory } => ({ directory: { users: [], projectPermissionTemplates: [], organisations: [] } });
 
-// Handed over unresolved so the screen shows its skeleton while the people are read; the first
-// page's people come on their own, ahead of the whole list, when they are what the table shows
-// first. The table's own address changes do not load the page again.
+// Handed over unresolved so the screen shows its skeleton while the people are read. When the
+// first page's people are what the table shows first, they are asked for on their own, and the
+// whole list only once they are here: it would otherwise take the server and the page's thread
+// from them. The table's own address changes do not load the page again.
 export const load: PageLoad = ({ params, url, untrack }) => {
 	const path = `/api/project/${enc(params.organisationId)}/${enc(params.projectId)}/directory/people`;
-	const people = loadScreenData(path, empty(), { packed: true });
-	return {
-		people,
-		firstPeople: untrack(() => firstPeopleFit(url.searchParams)) ? loadScreenData(`${path}?first=${FIRST_PEOPLE}`, empty()) : people
-	};
+	const whole = () => loadScreenData(path, empty(), { packed: true });
+	if (!untrack(() => firstPeopleFit(url.searchParams))) {
+		const people = whole();
+		return { people, firstPeople: people };
+	}
+	const firstPeople = loadScreenData(`${path}?first=${FIRST_PEOPLE}`, empty());
+	return { people: firstPeople.then(whole, whole), firstPeople };
 };
