@@ -15,8 +15,8 @@ const empty = (): { directory: ProjectDirectory } => ({ directory: { users: [], 
 
 // Handed over unresolved so the screen shows its skeleton while the people are read. When the
 // first page's people are what the table shows first, they are asked for on their own, and the
-// whole list only once they are here: it would otherwise take the server and the page's thread
-// from them. The table's own address changes do not load the page again.
+// whole list only once they are painted: it would otherwise take the server and the page's
+// thread from them. The table's own address changes do not load the page again.
 export const load: PageLoad = ({ params, url, untrack }) => {
 	const path = `/api/project/${enc(params.organisationId)}/${enc(params.projectId)}/directory/people`;
 	const whole = () => loadScreenData(path, empty(), { packed: true });
@@ -25,5 +25,11 @@ export const load: PageLoad = ({ params, url, untrack }) => {
 		return { people, firstPeople: people };
 	}
 	const firstPeople = loadScreenData(`${path}?first=${FIRST_PEOPLE}`, empty());
-	return { people: firstPeople.then(whole, whole), firstPeople };
+	// A hidden page draws no frames; it waits a moment instead.
+	const painted = () =>
+		new Promise<void>((done) => {
+			requestAnimationFrame(() => setTimeout(done));
+			setTimeout(done, 100);
+		});
+	return { people: firstPeople.then(painted, painted).then(whole), firstPeople };
 };
