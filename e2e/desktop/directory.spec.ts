@@ -43,7 +43,7 @@ async function prepare(backend: Backend): Promise<Project> {
 /** Clicks the name cell of the row holding `email`; false while there is none. */
 function clickPerson(shell: DrivenShell, email: string): Promise<boolean> {
 	return shell.session.executeScript<boolean>(
-		`const row = [...document.querySelectorAll('[role=row]')].find((r) => r.textContent.includes(arguments[0]));
+		`const row = [...document.querySelectorAll('tbody tr')].find((r) => r.textContent.includes(arguments[0]));
 		 const name = row?.querySelector('.font-medium');
 		 if (!name) return false;
 		 name.click();
@@ -80,8 +80,7 @@ test.describe('the directory on the desktop', () => {
 		await backend?.stop();
 	});
 
-	// Known gap: written on a loaded machine and not yet seen passing; it times out waiting.
-	test.fixme("a person's sheet opens from the people list with their template and photo", async () => {
+	test("a person's sheet opens from the people list with their template and photo", async () => {
 		const project = await prepare(backend);
 		const shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: backend.url } });
 		try {

@@ -2,6 +2,9 @@
 // reveal, accounts and organisations made for others, and what a removal takes with it.
 #include "permissions/test_support.hpp"
 
+#include <algorithm>
+#include <map>
+
 namespace ostrel::testing {
 namespace {
 
@@ -49,6 +52,21 @@ TEST_F(DirectoryApi, PageDataNeedsTheDirectoryRightAndListsThePeople) {
     }
     EXPECT_EQ(static_cast<std::size_t>(members), list.size());
 
+    // The first people alone, in the list's own order, for a first page painted early.
+    auto first = admin.get(project_base(ids.riverside) + "/directory/people?first=2").json();
+    const auto& head = first.at("directory").as_object();
+    ASSERT_EQ(head.at("users").as_array().size(), 2u);
+    ASSERT_GT(list.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(head.at("users").as_array()[i], list[i]) << i;
+    }
+    EXPECT_FALSE(head.at("projectPermissionTemplates").as_array().empty());
+    for (const auto bad : {"0", "101", "two", "-1", "99999999999"}) {
+        EXPECT_EQ(admin.get(project_base(ids.riverside) + "/directory/people?first=" + bad).status,
+                  400)
+            << bad;
+    }
+
     auto norights = as("norights@ostrel.test");
     for (const auto page :
          {"/directory/people", "/directory/people/add", "/directory/organisations"}) {
@@ -63,6 +81,35 @@ TEST_F(DirectoryApi, PageDataNeedsTheDirectoryRightAndListsThePeople) {
     for (const auto& c : candidates) {
         EXPECT_NE(c.as_object().at("email").as_string(), "guest@ostrel.test");
     }
+}
+
+TEST_F(DirectoryApi, ProjectUsersAreForAnyoneOfTheProjectOnly) {
+    auto admin = as("admin@ostrel.test");
+    std::map<std::string, std::string> expected; // membership -> e-mail
+    for (const auto& row : people(admin, ids.riverside)) {
+        expected[std::string(row.at("organisationUserId").as_string())] =
+            std::string(row.at("email").as_string());
+    }
+    // Membership of the project is enough; the directory right is not needed.
+    auto norights = as("norights@ostrel.test");
+    auto reply = norights.get("/api/directory/" + ids.riverside + "/users");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    std::map<std::string, std::string> listed;
+    const auto body = json::parse(reply.body);
+    for (const auto& entry : body.as_array()) {
+        const auto& row = entry.as_object();
+        listed[std::string(row.at("organisationUserId").as_string())] =
+            std::string(row.at("email").as_string());
+        EXPECT_TRUE(row.contains("firstName"));
+        EXPECT_TRUE(row.contains("lastName"));
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(std::ranges::any_of(
+        listed, [](const auto& entry) { return entry.second == "guest@ostrel.test"; }));
+    // Kestrel's people take no part in Northgate; a made-up project is no different.
+    auto guest = as("guest@ostrel.test");
+    EXPECT_EQ(guest.get("/api/directory/" + ids.northgate + "/users").status, 404);
+    EXPECT_EQ(guest.get("/api/directory/no-such-project/users").status, 404);
 }
 
 TEST_F(DirectoryApi, LookupNeedsAddRightsAndRevealsOnlySharedOrganisations) {
@@ -359,12 +406,31 @@ TEST_F(DirectoryApi, PendingMembershipsAreDecidedByTheOrganisationOnly) {
                   ->at("organisationUserStatus")
                   .as_string(),
               "active");
-    // Decided once: an approved membership is no longer pending, to approve or to reject.
-    EXPECT_EQ(decide(guest, ids.kestrel, approved, "approve").status, 404);
-    EXPECT_EQ(decide(guest, ids.kestrel, approved, "reject").status, 404);
+    // Decided once: an approved membership is no longer pending, to approve or to reject,
+    // here or among the organisation's applications, where the decision is kept.
+    EXPECT_EQ(decide(guest, ids.kestrel, approved, "approve").status, 409);
+    EXPECT_EQ(decide(guest, ids.kestrel, approved, "reject").status, 409);
+    EXPECT_EQ(guest
+                  .post("/api/organisations/" + ids.kestrel + "/user-applications/reject",
+                        json::object{{"applicationId", approved}})
+                  .status,
+              409);
     EXPECT_EQ(kestrel_status("approve-me@ostrel.test"), "active");
+    auto decision = [&](const std::string& membership) -> std::string {
+        auto page = guest.get("/api/organisation/" + ids.kestrel + "/user-applications").json();
+        for (const auto& entry : page.at("applications").as_array()) {
+            if (entry.as_object().at("id").as_string() == membership) {
+                return std::string(entry.as_object().at("status").as_string());
+            }
+        }
+        return "none";
+    };
+    EXPECT_EQ(decision(approved), "approved");
 
     ASSERT_EQ(decide(guest, ids.kestrel, rejected, "reject").status, 200);
+    EXPECT_EQ(kestrel_status("reject-me@ostrel.test"), "absent");
+    EXPECT_EQ(decision(rejected), "rejected");
+    EXPECT_EQ(decide(guest, ids.kestrel, rejected, "approve").status, 409);
     EXPECT_EQ(kestrel_status("reject-me@ostrel.test"), "absent");
     EXPECT_FALSE(person(people(admin, ids.riverside), "reject-me@ostrel.test"));
     EXPECT_TRUE(person(people(admin, ids.riverside), "approve-me@ostrel.test"));

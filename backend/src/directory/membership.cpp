@@ -4,6 +4,7 @@
 #include "core/crypto.hpp"
 #include "directory/rules.hpp"
 #include "directory/shared.hpp"
+#include "organisations/placed_members.hpp"
 #include "permissions/templates.hpp"
 
 #include <set>
@@ -200,35 +201,23 @@ http::Response add_to_organisation(Directory& d, http::Request&, Scope& scope) {
     return typed("success", count_of(added, "person", "people") + " added to the organisation");
 }
 
-// A membership placed by someone outside the organisation, decided by its administrators.
-// Approving makes it an ordinary membership. Rejecting removes it, and with it the project
-// places it carried (project_users cascades): those came only from the placement refused here.
+// A membership placed by someone outside the organisation, decided by its administrators as
+// they would decide it among the organisation's applications.
 http::Response decide_pending(Directory& d, http::Request& request, Scope& scope, bool approve) {
     auto membership = request.param("organisationUserId");
     const auto& organisation_id = scope.organisation_id;
-    bool found = d.app.database->transaction([&](db::Connection& tx) {
-        auto row = tx.first("DELETE FROM directory_pending_members WHERE organisation_user_id = "
-                            "$1 AND organisation_id = $2 RETURNING organisation_user_id",
-                            {membership, organisation_id});
-        if (!row) {
-            return false;
-        }
-        if (!approve) {
-            auto user = tx.first("SELECT user_id FROM organisation_users WHERE id = $1 AND "
-                                 "organisation_id = $2",
-                                 {membership, organisation_id});
-            if (user) {
-                tx.query("DELETE FROM user_permission_grants WHERE user_id = $1 AND project_id "
-                         "IN (SELECT project_id FROM project_users WHERE organisation_user_id = "
-                         "$2)",
-                         {user->text(0), membership});
-            }
-            tx.query("DELETE FROM organisation_users WHERE id = $1 AND organisation_id = $2",
-                     {membership, organisation_id});
-        }
-        return true;
+    auto settlement = d.app.database->transaction([&](db::Connection& tx) {
+        db::lock_row(tx, "organisations", organisation_id);
+        return organisations::settle_placed_member(tx, membership, organisation_id, approve,
+                                                   db::Value(), std::nullopt,
+                                                   scope.caller().user().id);
     });
-    if (!found) {
+    switch (settlement.outcome) {
+    case organisations::Settlement::settled:
+        break;
+    case organisations::Settlement::decided_before:
+        return refused(409, "This membership has already been " + settlement.earlier);
+    case organisations::Settlement::unknown:
         return refused(404, "No membership awaits approval here");
     }
     return typed("success", approve ? "Membership approved" : "Membership rejected");

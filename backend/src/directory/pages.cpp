@@ -7,6 +7,7 @@
 #include "directory/shared.hpp"
 #include "permissions/templates.hpp"
 
+#include <algorithm>
 #include <map>
 
 namespace ostrel::directory {
@@ -80,8 +81,29 @@ json::array template_choices(const std::vector<permissions::Template>& templates
     return out;
 }
 
-http::Response project_people(Directory& d, http::Request&, Scope& scope) {
+// `?first=` asks for only the first people of the list, in its order: a screen paints its
+// first page from them while the whole list is still on its way.
+constexpr int most_first = 100;
+
+std::optional<int> first_count(const http::Request& request) {
+    auto text = request.query_or("first");
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    if (text.size() > 3 ||
+        !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+        refuse(400, "first must be a number from 1 to 100");
+    }
+    auto count = std::stoi(text);
+    if (count < 1 || count > most_first) {
+        refuse(400, "first must be a number from 1 to 100");
+    }
+    return count;
+}
+
+http::Response project_people(Directory& d, http::Request& request, Scope& scope) {
     const auto& project = *scope.project;
+    auto first = first_count(request);
     auto connection = d.app.database->lease();
     json::array users;
     for (const auto& row :
@@ -91,7 +113,8 @@ http::Response project_people(Directory& d, http::Request&, Scope& scope) {
                                person_joins +
                                "LEFT JOIN permission_templates t ON t.id = pu.template_id "
                                "WHERE pu.project_id = $1 "
-                               "ORDER BY u.first_name, u.last_name, u.email, pu.id",
+                               "ORDER BY u.first_name, u.last_name, u.email, pu.id" +
+                               (first ? " LIMIT " + std::to_string(*first) : std::string()),
                            {project.project_id})) {
         users.push_back(person_json(row));
     }
@@ -114,6 +137,24 @@ http::Response project_people(Directory& d, http::Request&, Scope& scope) {
         {{"directory", json::object{{"users", std::move(users)},
                                     {"projectPermissionTemplates", template_choices(templates)},
                                     {"organisations", std::move(organisations)}}}});
+}
+
+// The project's people in short, for pickers elsewhere (the project manager of the settings).
+http::Response project_users(Directory& d, http::Request&, Scope& scope) {
+    json::array users;
+    for (const auto& row : d.app.database->query(
+             "SELECT pu.organisation_user_id, u.id, u.first_name, u.last_name, u.email "
+             "FROM project_users pu JOIN users u ON u.id = pu.user_id "
+             "WHERE pu.project_id = $1 "
+             "ORDER BY u.first_name, u.last_name, u.email, pu.id",
+             {scope.project->project_id})) {
+        users.push_back(json::object{{"organisationUserId", row.text(0)},
+                                     {"id", row.text(1)},
+                                     {"firstName", text_or_null(row.text(2))},
+                                     {"lastName", text_or_null(row.text(3))},
+                                     {"email", row.text(4)}});
+    }
+    return json_reply(200, users);
 }
 
 http::Response organisation_people(Directory& d, http::Request&, Scope& scope) {
@@ -352,6 +393,9 @@ void add_page_routes(Routes& routes, const std::shared_ptr<Directory>& directory
     routes.add("GET", "/api/organisation/{organisationId}/directory/add",
                organisation.right("directory", {"can_add_organisation_people"}),
                bind(organisation_candidates));
+    // Anyone of the project; the gate finds its organisation.
+    routes.add("GET", "/api/directory/{projectId}/users", in_project(Field{}, path("projectId")),
+               bind(project_users));
     // In a project, or (without projectId) in an organisation: whoever may add people there.
     routes.add("GET", "/api/directory/lookup-user",
                in_project(query("organisationId"), query("projectId"))

@@ -1,7 +1,6 @@
 #include "organisations/placed_members.hpp"
 
 #include "core/clock.hpp"
-#include "core/crypto.hpp"
 
 namespace ostrel::organisations {
 
@@ -30,8 +29,11 @@ std::int64_t placed_members_waiting(db::Connection& connection, std::string_view
         ->integer(0);
 }
 
-std::optional<PlacedMember> placed_member(db::Connection& tx, std::string_view id,
-                                          std::string_view organisation_id) {
+Settlement settle_placed_member(db::Connection& tx, std::string_view id,
+                                std::string_view organisation_id, bool approve,
+                                const db::Value& template_id,
+                                const std::optional<std::string>& response,
+                                std::string_view reviewer) {
     auto row = tx.first(std::string("SELECT ou.user_id, pm.requested_by, ") + placing_project +
                             ", pm.created_at FROM directory_pending_members pm "
                             "JOIN organisation_users ou ON ou.id = pm.organisation_user_id "
@@ -39,35 +41,40 @@ std::optional<PlacedMember> placed_member(db::Connection& tx, std::string_view i
                             "AND ou.organisation_id = $2",
                         {id, organisation_id});
     if (!row) {
-        return std::nullopt;
+        auto earlier = tx.first("SELECT status FROM organisation_applications WHERE id = $1 AND "
+                                "organisation_id = $2",
+                                {id, organisation_id});
+        if (earlier) {
+            return {Settlement::decided_before, earlier->text(0)};
+        }
+        return {Settlement::unknown, {}};
     }
-    return PlacedMember{row->text(0), row->optional_text(1), row->optional_text(2), row->text(3)};
-}
-
-void settle_placed_member(db::Connection& tx, std::string_view id, std::string_view organisation_id,
-                          const PlacedMember& member, bool approve, const db::Value& template_id,
-                          const std::optional<std::string>& response, std::string_view reviewer) {
-    auto now = now_iso();
+    auto user_id = row->text(0);
     tx.query("INSERT INTO organisation_applications (id, organisation_id, user_id, status, "
              "admin_response, date_reviewed, reviewed_by, project_id, initiated_by_user_id, "
              "created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-             {crypto::random_id(), organisation_id, member.user_id,
-              approve ? "approved" : "rejected", response, now, reviewer, member.project_id,
-              member.requested_by, member.created_at});
+             {id, organisation_id, user_id, approve ? "approved" : "rejected", response, now_iso(),
+              reviewer, row->optional_text(2), row->optional_text(1), row->text(3)});
+    tx.query("DELETE FROM directory_pending_members WHERE organisation_user_id = $1", {id});
     if (approve) {
         tx.query("UPDATE organisation_users SET template_id = COALESCE($2, template_id) "
                  "WHERE id = $1",
                  {id, template_id});
-        tx.query("DELETE FROM directory_pending_members WHERE organisation_user_id = $1", {id});
-        return;
+        return {Settlement::settled, {}};
     }
+    // The project places go with the membership (project_users cascades); rights given in
+    // those projects came only through the placement refused here.
+    tx.query("DELETE FROM user_permission_grants WHERE user_id = $1 AND project_id IN "
+             "(SELECT project_id FROM project_users WHERE organisation_user_id = $2)",
+             {user_id, id});
     tx.query("DELETE FROM organisation_users WHERE id = $1", {id});
     tx.query("UPDATE users SET active_organisation_id = NULL WHERE id = $1 AND "
              "active_organisation_id = $2",
-             {member.user_id, organisation_id});
+             {user_id, organisation_id});
     tx.query("UPDATE users SET primary_organisation_id = NULL WHERE id = $1 AND "
              "primary_organisation_id = $2",
-             {member.user_id, organisation_id});
+             {user_id, organisation_id});
+    return {Settlement::settled, {}};
 }
 
 } // namespace ostrel::organisations

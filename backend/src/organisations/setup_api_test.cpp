@@ -397,8 +397,16 @@ TEST_F(SetupApi, PeoplePlacedByAProjectAdministratorAwaitTheOrganisationsDecisio
                   .post("/api/organisations/" + ids.kestrel + "/user-applications/approve",
                         json::object{{"applicationId", one.at("id")}})
                   .status,
-              404)
+              409)
         << "decided once";
+    // The directory decides the same memberships, and sees these as decided.
+    EXPECT_EQ(guest
+                  .post("/api/directory/organisations/" + ids.kestrel + "/pending/" +
+                            std::string(before["placed-two@ostrel.test"].at("id").as_string()) +
+                            "/approve",
+                        json::object{})
+                  .status,
+              409);
     // The approved person is a member with the template; the rejected one is gone, and with
     // them the project place their membership carried.
     std::set<std::string> members;

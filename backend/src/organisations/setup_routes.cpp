@@ -283,9 +283,10 @@ http::Response review(App& app, http::Request& request, Scope& scope, bool appro
             return fail(404, "Permission template not found");
         }
         db::Value assigned = template_id.empty() ? db::Value() : db::Value(template_id);
-        if (auto placed = placed_member(tx, application_id, organisation_id)) {
-            settle_placed_member(tx, application_id, organisation_id, *placed, approve, assigned,
-                                 response, scope.caller().user().id);
+        // A placed member decided before reads as a decided application below.
+        if (settle_placed_member(tx, application_id, organisation_id, approve, assigned, response,
+                                 scope.caller().user().id)
+                .outcome == Settlement::settled) {
             return decided();
         }
         std::string applicant;
