@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import {
-	attachmentFilePath,
 	attachmentSizeText,
 	customFieldText,
 	draftStatusStyle,
@@ -136,8 +135,4 @@ describe('attachments', () => {
 		});
 	});
 
-	it.each([
-		['mail-attachments/p1/abc/plan view.pdf', '/api/files/mail-attachments/p1/abc/plan%20view.pdf'],
-		['documents/p1/x#1.pdf', '/api/files/storage/documents/p1/x%231.pdf']
-	])('reads %s from %s', (key, path) => expect(attachmentFilePath(key)).toBe(path));
 });

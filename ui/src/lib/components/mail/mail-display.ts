@@ -197,13 +197,3 @@ export function readAttachment(raw: RawAttachment, at: number): MailAttachment {
 export function isFile(attachment: MailAttachment): boolean {
 	return attachment.kind === 'local' || attachment.kind === 'none';
 }
-
-const MAIL_ATTACHMENTS = 'mail-attachments/';
-
-/** Where a file attachment's bytes come from. */
-export function attachmentFilePath(storageKey: string): string {
-	const encoded = (key: string) => key.split('/').map(encodeURIComponent).join('/');
-	return storageKey.startsWith(MAIL_ATTACHMENTS)
-		? `/api/files/mail-attachments/${encoded(storageKey.slice(MAIL_ATTACHMENTS.length))}`
-		: `/api/files/storage/${encoded(storageKey)}`;
-}
