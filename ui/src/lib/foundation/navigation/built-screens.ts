@@ -14,7 +14,8 @@ const BUILT = new Set([
 	'/directory/organisations',
 	'/permissions',
 	'/mail/inbox',
-	'/mail/drafts'
+	'/mail/drafts',
+	'/documents/transmittals'
 ]);
 
 /** Whether a sidebar URL, before prefixing and without its query, leads to a built screen. */
