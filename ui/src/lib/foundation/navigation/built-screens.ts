@@ -15,7 +15,8 @@ const BUILT = new Set([
 	'/permissions',
 	'/mail/inbox',
 	'/mail/drafts',
-	'/documents/transmittals'
+	'/documents/transmittals',
+	'/directory/distribution-groups'
 ]);
 
 /** Whether a sidebar URL, before prefixing and without its query, leads to a built screen. */
