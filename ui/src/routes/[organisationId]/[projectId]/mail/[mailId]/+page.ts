@@ -2,7 +2,7 @@ import { loadMailPage } from '$lib/components/mail/load';
 import type { MailPageData } from '$lib/components/mail/types';
 import type { PageLoad } from './$types';
 
-export const EMPTY_MAIL_PAGE: MailPageData = {
+const EMPTY_MAIL_PAGE: MailPageData = {
 	mailItem: null,
 	mailType: null,
 	status: null,
