@@ -14,3 +14,12 @@ export function resolveApiUrl(pathOrUrl: string): string {
 	return apiBaseUrl() + pathOrUrl;
 }
 
+
+/**
+ * An address of one of our pages for people to open elsewhere: on the service's public address
+ * (the backend's, in the shell), never on the app's internal origin.
+ */
+export function publicPageUrl(path: string): string {
+	const base = apiBaseUrl() || (typeof window === 'undefined' ? '' : window.location.origin);
+	return `${base}${path.startsWith('/') ? path : `/${path}`}`;
+}

@@ -12,7 +12,11 @@ const BUILT = new Set([
 	'/directory/people',
 	'/directory/people/add',
 	'/directory/organisations',
-	'/permissions'
+	'/permissions',
+	'/mail/inbox',
+	'/mail/drafts',
+	'/documents/transmittals',
+	'/directory/distribution-groups'
 ]);
 
 /** Whether a sidebar URL, before prefixing and without its query, leads to a built screen. */

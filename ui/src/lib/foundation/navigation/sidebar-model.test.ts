@@ -135,7 +135,8 @@ describe('screens not built yet', () => {
 		expect(byLabel('Temporary Documents')[0].soon).toBeUndefined();
 		expect(byLabel('People')[0]).toMatchObject({ action: { url: '/o1/p1/directory/people/add' } });
 		expect(byLabel('People')[0].soon).toBeUndefined();
-		for (const label of ['Inbox', 'Distribution Groups', 'All Contracts', 'All Packages', 'Conversations']) {
+		for (const label of ['Inbox', 'Drafts', 'Distribution Groups']) expect(byLabel(label)[0].soon, label).toBeUndefined();
+		for (const label of ['All Contracts', 'All Packages', 'Conversations']) {
 			expect(byLabel(label)[0]).toMatchObject({ soon: true });
 			expect(byLabel(label)[0].action).toBeUndefined();
 		}
