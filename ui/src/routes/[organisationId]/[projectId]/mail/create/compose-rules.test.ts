@@ -7,13 +7,13 @@ import {
 	isChanged,
 	shouldAutosave,
 	submitPath,
-	swapSignature,
 	templateApplies,
 	templateScope,
 	validateForm,
 	withoutAttachmentNamed
 } from './compose-rules';
 import type { MailForm } from './compose-types';
+import { swapSignature } from '$lib/components/rich-text/signature';
 
 function form(fields: Partial<MailForm> = {}): MailForm {
 	return { ...initialForm(undefined), mailType: 't1', to: ['ada@x.io|ou1'], subject: 'Hello', ...fields };
