@@ -30,7 +30,7 @@ describe('attachment texts', () => {
 
 describe('transmittal documents', () => {
 	const rows = [
-		{ id: 'a', documentName: 'Ground floor', documentNumber: 'A-101', fileSize: 2048 },
+		{ id: 'a', documentName: 'Ground floor', documentNumber: 'A-101', size: 2048 },
 		{ id: 'b', documentName: 'Roof', documentNumber: 'A-201' }
 	];
 

@@ -20,7 +20,7 @@ export function documentReference(row: DocumentRow): MailAttachment {
 		attachmentType: 'document-reference',
 		name: `Document: ${row.documentName ?? ''} (${row.documentNumber ?? ''})`,
 		referenceDocumentId: row.id,
-		size: row.fileSize ?? row.size ?? undefined
+		size: row.size ?? undefined
 	};
 }
 

@@ -100,10 +100,12 @@ export interface DocumentRow {
 	id: string;
 	documentName?: string | null;
 	documentNumber?: string | null;
-	fileSize?: number | null;
 	size?: number | null;
 	revision?: string | null;
 	discipline?: string | null;
+	hasMail?: boolean;
+	isOlderRevision?: boolean;
+	obsolete?: number | boolean;
 	[field: string]: unknown;
 }
 
