@@ -7,11 +7,11 @@ describe('attachment texts', () => {
 	});
 
 	it.each([
-		[0, '(0KB)'],
-		[1536, '(2KB)'],
-		[1_048_575, '(1024KB)'],
-		[1_048_576, '(1.00MB)'],
-		[8 * 1_048_576 + 5243, '(8.01MB)']
+		[0, '(0 KB)'],
+		[1536, '(2 KB)'],
+		[1_048_575, '(1024 KB)'],
+		[1_048_576, '(1.00 MB)'],
+		[8 * 1_048_576 + 5243, '(8.01 MB)']
 	])('shows %i bytes as %s', (bytes, text) => {
 		expect(attachmentSizeText(bytes)).toBe(text);
 	});

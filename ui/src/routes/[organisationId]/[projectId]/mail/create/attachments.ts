@@ -1,4 +1,4 @@
-import { formatFileSize } from '$lib/foundation/file-transfer';
+import { attachmentSizeText as sizeText } from '$lib/components/mail/mail-display';
 import type { DocumentRow, MailAttachment, MailListItem } from './compose-types';
 
 /** The backend takes at most this many local files per mail, each at most this large; the dialog says so and checks neither. */
@@ -6,9 +6,9 @@ export const ATTACHMENT_FILE_LIMIT = 8;
 export const ATTACHMENT_SIZE_LIMIT_MB = 8;
 export const ATTACHMENT_HELP = `You can upload ${ATTACHMENT_FILE_LIMIT} files (up to ${ATTACHMENT_SIZE_LIMIT_MB} MB each)`;
 
-/** A size as the attachment rows show it, in parentheses: "(1.50MB)" from a megabyte up, else "(12KB)". */
+/** A size as the attachment rows show it, in parentheses: "(1.50 MB)" from a megabyte up, else "(12 KB)". */
 export function attachmentSizeText(bytes: number): string {
-	return `(${formatFileSize(bytes)})`;
+	return `(${sizeText(bytes)})`;
 }
 
 export function mailReference(item: MailListItem): MailAttachment {

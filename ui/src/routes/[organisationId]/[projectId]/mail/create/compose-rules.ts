@@ -1,3 +1,4 @@
+import { plainText } from '$lib/components/mail/mail-display';
 import type { MailAttachment, MailForm, TextTemplate } from './compose-types';
 
 export const SUBJECT_LIMIT = 200;
@@ -45,9 +46,9 @@ export function initialForm(data: Partial<MailForm> | undefined): MailForm {
 	};
 }
 
-/** The text of an HTML body once its tags are removed. */
-export function plainText(html: string): string {
-	return html.replace(/<[^>]*>/g, '').trim();
+/** Whether an HTML body has any text once its tags are removed. */
+function hasBodyText(html: string): boolean {
+	return plainText(html).trim() !== '';
 }
 
 /** What the baseline records; it never holds a status, so a chosen status always counts as a change. */
@@ -69,7 +70,7 @@ function hasContent(form: MailForm): boolean {
 			form.subject ||
 			form.responseDate ||
 			form.status ||
-			plainText(form.body) ||
+			hasBodyText(form.body) ||
 			form.attachments.length
 	);
 }
@@ -87,7 +88,7 @@ export function isChanged(form: MailForm, baseline: string): boolean {
 export function shouldAutosave(form: MailForm, state: { submitting: boolean; draftId: string | null }): boolean {
 	if (state.submitting) return false;
 	if (!form.mailType || form.to.length === 0 || form.subject.trim() === '') return false;
-	const more = form.cc.length > 0 || Boolean(form.responseDate) || Boolean(form.status) || plainText(form.body) !== '' || form.attachments.length > 0;
+	const more = form.cc.length > 0 || Boolean(form.responseDate) || Boolean(form.status) || hasBodyText(form.body) || form.attachments.length > 0;
 	return more || state.draftId === null;
 }
 
