@@ -12,7 +12,8 @@ const BUILT = new Set([
 	'/directory/people',
 	'/directory/people/add',
 	'/directory/organisations',
-	'/permissions'
+	'/permissions',
+	'/mail/create'
 ]);
 
 /** Whether a sidebar URL, before prefixing and without its query, leads to a built screen. */

@@ -92,9 +92,10 @@ export class MailComposer {
 				return false;
 			}
 			this.uploads.stored(form.attachments);
+			const shown = !options.auto && Boolean(reply.message);
+			if (shown) this.deps.notify.success(reply.message as string);
 			if (action === 'send') this.released = true;
-			else this.takeOverDraft(form, reply);
-			if (!options.auto && reply.message) this.deps.notify.success(reply.message);
+			else if (this.takeOverDraft(form, reply) && !shown) this.deps.notify.success(ComposeMessages.draftSaved);
 			this.follow(reply, options.auto ?? false);
 			return true;
 		} finally {
@@ -103,7 +104,8 @@ export class MailComposer {
 	}
 
 	// The stored draft's id goes into every later save, so the page never creates a second draft.
-	private takeOverDraft(saved: MailForm, reply: Reply) {
+	// Returns whether the mail has just become a stored draft.
+	private takeOverDraft(saved: MailForm, reply: Reply): boolean {
 		const id = draftIdFromReply(reply);
 		const wasStored = this.draftId !== null;
 		if (id) {
@@ -111,7 +113,7 @@ export class MailComposer {
 			this.form.mailId = id;
 		}
 		this.baseline = baselineOf(saved);
-		if (!wasStored && this.draftId !== null) this.deps.notify.success(ComposeMessages.draftSaved);
+		return !wasStored && this.draftId !== null;
 	}
 
 	private follow(reply: Reply, auto: boolean) {
