@@ -21,6 +21,7 @@
 #include "files/deletion_guards.hpp"
 #include "files/routes.hpp"
 #include "files/spooling.hpp"
+#include "mail/routes.hpp"
 #include "markup/routes.hpp"
 #include "organisations/removals.hpp"
 #include "organisations/routes.hpp"
@@ -103,6 +104,7 @@ void add_all_routes(http::Router& router, App& app) {
     files::add_routes(router, app);
     documents::add_routes(router, app);
     markup::add_routes(router, app);
+    mail::add_routes(router, app);
     billing::add_routes(router, app);
     permissions::add_routes(router, app);
     directory::add_routes(router, app);

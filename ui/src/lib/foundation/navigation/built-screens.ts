@@ -16,7 +16,8 @@ const BUILT = new Set([
 	'/mail/inbox',
 	'/mail/drafts',
 	'/documents/transmittals',
-	'/directory/distribution-groups'
+	'/directory/distribution-groups',
+	'/mail/create'
 ]);
 
 /** Whether a sidebar URL, before prefixing and without its query, leads to a built screen. */

@@ -1,0 +1,429 @@
+// Project mail against the real server: numbering under concurrent sends, who may read and
+// delete what, recipients taken from memberships, issued documents, and the form's limits.
+#include "documents/test_support.hpp"
+
+#include <set>
+#include <thread>
+
+namespace ostrel::mail {
+namespace {
+
+namespace json = boost::json;
+
+std::string text(const json::value& value) {
+    return value.is_string() ? std::string(value.as_string()) : json::serialize(value);
+}
+
+std::string split_at_bar(const std::string& entry) {
+    return entry.substr(entry.rfind('|') + 1);
+}
+
+class MailApi : public documents::test::DocumentsApi {
+  protected:
+    void SetUp() override {
+        DocumentsApi::SetUp();
+        for (auto kind : {"mail-types", "mail-statuses", "mail-responses"}) {
+            auto made = admin->post("/api/projects/" + ids.riverside + "/mail/templates/" + kind +
+                                        "/defaults",
+                                    json::object{{"organisationId", ids.harbour}});
+            ASSERT_EQ(made.status, 200) << made.body;
+        }
+        database()->query("UPDATE organisations SET mail_prefix = 'HBR' WHERE id = $1",
+                          {ids.harbour});
+        auto page = create_page(*admin);
+        for (const auto& type : page["mailTypes"].as_array()) {
+            types[text(type.as_object().at("name"))] = text(type.as_object().at("id"));
+        }
+        for (const auto& status : page["mailStatuses"].as_array()) {
+            statuses[text(status.as_object().at("name"))] = text(status.as_object().at("id"));
+        }
+        for (const auto& org : page["usersByOrg"].as_array()) {
+            for (const auto& user : org.as_object().at("users").as_array()) {
+                const auto& u = user.as_object();
+                members[text(u.at("email"))] =
+                    text(u.at("email")) + "|" + text(u.at("organisationUserId"));
+            }
+        }
+        ASSERT_TRUE(members.contains("guest@ostrel.test"));
+    }
+
+    // The guest's template holds documents rights only; mail between organisations needs the
+    // guest to read mail too.
+    void give_guest_mail_rights() {
+        database()->query("INSERT INTO permission_template_items (template_id, permission_id) "
+                          "SELECT t.id, p.id FROM permission_templates t, permissions p "
+                          "WHERE t.name = 'Document Contributor' AND p.scope = 'project' AND "
+                          "p.category = 'mail'");
+    }
+
+    json::object create_page(testing::Client& client, const std::string& query = "") {
+        auto reply = client.get("/api/project/" + ids.harbour + "/" + ids.riverside +
+                                "/mail/create" + query);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return reply.json();
+    }
+
+    json::object form(const std::string& subject, json::array to) {
+        return {{"mailType", types["RFI"]},
+                {"to", std::move(to)},
+                {"subject", subject},
+                {"body", "<p>Please confirm.</p>"}};
+    }
+
+    testing::Reply save(testing::Client& client, const json::object& body,
+                        const std::string& action = "send", const std::string& extra = "") {
+        return client.post("/api/projects/" + ids.riverside + "/mail?action=" + action + extra,
+                           body);
+    }
+
+    std::string sent(testing::Client& client, const json::object& body) {
+        auto reply = save(client, body);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return text(reply.json()["mailId"]);
+    }
+
+    std::string mail_path(const std::string& mail) {
+        return "/api/project/" + ids.harbour + "/" + ids.riverside + "/mail/" + mail;
+    }
+
+    testing::Reply patch(testing::Client& client, const std::string& mail,
+                         const json::object& body) {
+        return client.request("PATCH", "/" + ids.harbour + "/" + ids.riverside + "/mail/" + mail,
+                              json::serialize(body), {{"Content-Type", "application/json"}});
+    }
+
+    // Uploads a file under mail-attachments/ as `client` and returns its key.
+    std::string attach_upload(testing::Client& client, const std::string& name,
+                              const std::string& bytes) {
+        std::string boundary = "----mail-test";
+        auto key = "mail-attachments/up" + std::to_string(++uploads) + ".txt";
+        std::string body = "--" + boundary +
+                           "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
+                           "\"\r\nContent-Type: text/plain\r\n\r\n" + bytes + "\r\n--" + boundary +
+                           "--\r\n";
+        auto reply =
+            client.request("POST",
+                           "/api/files/storage?key=" + http::percent_encode(key) +
+                               "&contentType=text%2Fplain&projectId=" + ids.riverside +
+                               "&organisationId=" + ids.harbour,
+                           body, {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return key;
+    }
+
+    std::map<std::string, std::string> types, statuses, members;
+};
+
+TEST_F(MailApi, TwentyConcurrentSendsGetConsecutiveNumbers) {
+    std::vector<std::string> numbers(20);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 20; ++i) {
+        senders.emplace_back([&, i] {
+            auto client = *admin; // the same session, one connection per request
+            auto reply = save(client, form("Question " + std::to_string(i),
+                                           {json::string(members["contracts@ostrel.test"])}));
+            if (reply.status == 200) {
+                numbers[i] = text(reply.json()["mailNumber"]);
+            } else {
+                numbers[i] = "failed " + reply.body;
+            }
+        });
+    }
+    for (auto& t : senders) {
+        t.join();
+    }
+    std::set<std::string> expected, got(numbers.begin(), numbers.end());
+    for (int i = 1; i <= 20; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "HBR-RFI-%03d", i);
+        expected.insert(number);
+    }
+    EXPECT_EQ(got, expected);
+
+    // Numbers run per type: the first instruction starts again at one.
+    auto instruction = form("Move the crane", {json::string(members["contracts@ostrel.test"])});
+    instruction["mailType"] = types["Instruction"];
+    auto reply = save(*admin, instruction);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.json()["mailNumber"], "HBR-INS-001");
+}
+
+TEST_F(MailApi, TheFormsRulesAreCheckedWithTheirTexts) {
+    auto to = json::array{json::string(members["contracts@ostrel.test"])};
+    struct Case {
+        std::string field;
+        json::value value;
+        int status;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"subject", json::string(std::string(201, 'a')), 400,
+         "Subject cannot exceed 200 characters"},
+        {"subject", json::string(std::string(200, 'a')), 200, ""},
+        // 200 letters of two bytes each are still 200 characters.
+        {"subject", json::string([] {
+             std::string s;
+             for (int i = 0; i < 200; ++i) {
+                 s += "\xc3\xa9";
+             }
+             return s;
+         }()),
+         200, ""},
+        {"subject", json::string("   "), 400, "Subject is required"},
+        {"mailType", json::string(""), 400, "Please select a mail type"},
+        {"mailType", json::string("not-a-type"), 400, "Unknown mail type"},
+        {"to", json::array(), 400, "At least one recipient is required"},
+        {"responseDate", json::string("2026-03-05"), 200, ""},
+        {"responseDate", json::string("2026-03-05T00:00:00.000Z"), 200, ""},
+        {"responseDate", json::string("05/03/2026"), 400,
+         "Invalid date format. Must be YYYY-MM-DD or ISO8601"},
+        {"to", json::array{json::string("nobody@elsewhere.test|no-such-membership")}, 400,
+         "Recipient nobody@elsewhere.test is not a member of this project"},
+    };
+    for (const auto& c : cases) {
+        auto body = form("Subject", to);
+        body[c.field] = c.value;
+        for (const char* action : {"send", "draft"}) {
+            auto reply = save(*admin, body, action);
+            EXPECT_EQ(reply.status, c.status) << c.field << " " << action << ": " << reply.body;
+            if (!c.error.empty()) {
+                EXPECT_EQ(reply.json()["error"], c.error.c_str()) << c.field;
+            }
+        }
+    }
+    // The body's size has its limit too.
+    auto huge = form("Big", to);
+    huge["body"] = std::string(3 * 1024 * 1024, 'x');
+    EXPECT_EQ(save(*admin, huge).status, 413);
+}
+
+TEST_F(MailApi, TheRecipientAddressIsTheMembershipsNotTheClients) {
+    give_guest_mail_rights();
+    auto membership = split_at_bar(members["guest@ostrel.test"]);
+    auto mail = sent(*admin, form("Levels", {json::string("attacker@evil.test|" + membership)}));
+
+    auto page = admin->get(mail_path(mail)).json();
+    ASSERT_EQ(page["recipients"].as_array().size(), 1u);
+    EXPECT_EQ(page["recipients"].as_array()[0].as_object().at("user").as_object().at("email"),
+              "guest@ostrel.test");
+    auto stray = admin->get("/api/dev/mailbox?to=attacker%40evil.test");
+    ASSERT_EQ(stray.status, 200) << stray.body;
+    EXPECT_TRUE(stray.json()["messages"].as_array().empty());
+    auto notice = server->latest_mail("guest@ostrel.test");
+    ASSERT_FALSE(notice.empty());
+    EXPECT_NE(
+        text(notice.at("text")).find("/" + ids.harbour + "/" + ids.riverside + "/mail/" + mail),
+        std::string::npos);
+    EXPECT_EQ(text(notice.at("subject")), "[HBR-RFI-001] Levels");
+
+    // The guest sees it in their inbox, as inbound.
+    auto guest = signed_in("guest@ostrel.test");
+    auto inbox = guest.get("/api/project/" + ids.harbour + "/" + ids.riverside + "/mail/inbox");
+    ASSERT_EQ(inbox.status, 200) << inbox.body;
+    auto items = inbox.json()["inboxData"].as_object().at("items").as_array();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].as_object().at("type"), "inbound");
+    EXPECT_EQ(items[0].as_object().at("mailNumber"), "HBR-RFI-001");
+}
+
+TEST_F(MailApi, OnlyTheSendersOwnDraftsCanBeDeleted) {
+    auto to = json::array{json::string(members["admin@ostrel.test"])};
+    auto contracts = signed_in("contracts@ostrel.test");
+    // The demo's budget manager holds no mail rights: give the template mail to send.
+    database()->query(
+        "INSERT INTO permission_template_items (template_id, permission_id) "
+        "SELECT t.id, p.id FROM permission_templates t, permissions p "
+        "WHERE t.name = 'Budget Manager' AND p.scope = 'project' AND p.category = 'mail'");
+    auto draft = save(contracts, form("Draft of mine", to), "draft");
+    ASSERT_EQ(draft.status, 200) << draft.body;
+    auto draft_id = text(draft.json()["mailId"]);
+    auto mail = sent(contracts, form("Sent already", to));
+
+    const auto base = "/api/mail/" + ids.harbour + "/" + ids.riverside + "/";
+    // Another person never sees the draft, so it is missing to them.
+    EXPECT_EQ(admin->del(base + "drafts/" + draft_id).status, 404);
+    EXPECT_EQ(admin->get(mail_path(draft_id)).status, 404);
+    auto refused = contracts.del(base + mail);
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.json()["error"], "Only draft mail items can be deleted");
+    EXPECT_EQ(contracts.del(base + "drafts/" + mail).status, 403);
+    EXPECT_EQ(contracts.del(base + "drafts/" + draft_id).status, 200);
+    EXPECT_EQ(contracts.del(base + draft_id).status, 404);
+    EXPECT_EQ(contracts.get(mail_path(mail)).status, 200);
+}
+
+TEST_F(MailApi, AttachmentsAreReadOnlyByThoseWhoSeeTheMail) {
+    give_guest_mail_rights();
+    auto guest = signed_in("guest@ostrel.test");
+    auto key = attach_upload(*admin, "levels.txt", "RL 12.400");
+    auto rest = key.substr(std::string("mail-attachments/").size());
+    // Uploaded but not sent: only the uploader reads it, and no one else may delete it.
+    EXPECT_EQ(guest.get("/api/files/mail-attachments/" + rest).status, 404);
+    EXPECT_EQ(guest.del("/api/files/storage?key=" + http::percent_encode(key)).status, 404);
+
+    auto body = form("Levels", {json::string(members["contracts@ostrel.test"])});
+    body["attachments"] = json::array{json::object{{"attachmentType", "local"},
+                                                   {"name", "levels.txt"},
+                                                   {"size", 9},
+                                                   {"type", "text/plain"},
+                                                   {"key", key}}};
+    // The guest cannot put someone else's upload in their own mail.
+    EXPECT_EQ(save(guest, body).status, 400);
+    auto mail = sent(*admin, body);
+    // Sent within the host's own organisation: the guest's organisation does not see it.
+    EXPECT_EQ(guest.get("/api/files/mail-attachments/" + rest).status, 404);
+    EXPECT_EQ(guest.get(mail_path(mail)).status, 404);
+    auto contracts = signed_in("contracts@ostrel.test");
+    // Once attached, the uploader's storage delete is refused too.
+    EXPECT_EQ(admin->del("/api/files/storage?key=" + http::percent_encode(key)).status, 409);
+
+    // Forwarded to the guest, it opens for them.
+    auto forward = form("FW: Levels", {json::string(members["guest@ostrel.test"])});
+    forward["parentId"] = mail;
+    forward["attachments"] = body["attachments"];
+    sent(*admin, forward);
+    auto read = guest.get("/api/files/mail-attachments/" + rest);
+    EXPECT_EQ(read.status, 200) << read.body;
+    EXPECT_EQ(read.body, "RL 12.400");
+}
+
+TEST_F(MailApi, AttachmentCountsKeysAndSizesAreLimited) {
+    auto to = json::array{json::string(members["contracts@ostrel.test"])};
+    json::array nine;
+    for (int i = 0; i < 9; ++i) {
+        auto key = attach_upload(*admin, "f.txt", "x");
+        nine.push_back(json::object{{"attachmentType", "local"}, {"name", "f.txt"}, {"key", key}});
+    }
+    auto body = form("Many", to);
+    body["attachments"] = nine;
+    auto reply = save(*admin, body);
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.json()["error"], "At most 8 files can be attached");
+    nine.pop_back();
+    body["attachments"] = nine;
+    EXPECT_EQ(save(*admin, body).status, 200);
+
+    for (const char* key : {"documents/1-plan.pdf", "mail-attachments/../x.txt",
+                            "mail-attachments/a.b.c", "mail-attachments/missing.txt"}) {
+        body["attachments"] =
+            json::array{json::object{{"attachmentType", "local"}, {"name", "x"}, {"key", key}}};
+        EXPECT_EQ(save(*admin, body).status, 400) << key;
+    }
+    auto big = attach_upload(*admin, "big.txt", std::string(8 * 1024 * 1024 + 1, 'b'));
+    body["attachments"] =
+        json::array{json::object{{"attachmentType", "local"}, {"name", "big"}, {"key", big}}};
+    reply = save(*admin, body);
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(reply.json()["error"], "Attachments may be at most 8 MB each");
+}
+
+TEST_F(MailApi, ATransmittalIssuesTheRevision) {
+    give_guest_mail_rights();
+    auto drawing = create("A-101.pdf", documents::test::labelled_pdf({"A-101"}),
+                          {{"registered", 1}, {"documentNumber", "A-101"}, {"title", "Plan"}});
+    auto guest = signed_in("guest@ostrel.test");
+    EXPECT_EQ(guest.get("/api/documents/" + drawing).status, 404) << "not issued yet";
+
+    // The register's hand-off fills the composer with the document.
+    auto page = create_page(*admin, "?documents=" + drawing + ",unknown");
+    auto attachments = page["form"].as_object().at("data").as_object().at("attachments");
+    ASSERT_EQ(attachments.as_array().size(), 1u);
+    auto body = form("Issue of A-101", {json::string(members["guest@ostrel.test"])});
+    body["mailType"] = types["Transmittal"];
+    body["attachments"] = attachments;
+    auto mail = sent(*admin, body);
+
+    auto row = documents::test::by_id(register_page(*admin)["data"].as_array(), drawing);
+    EXPECT_EQ(row["hasMail"], true);
+    EXPECT_EQ(guest.get("/api/documents/" + drawing).status, 200);
+    auto removed = admin->del("/api/documents/" + drawing);
+    EXPECT_EQ(removed.status, 409) << removed.body;
+    auto shown = admin->get(mail_path(mail)).json()["attachments"].as_array();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].as_object().at("referenceType"), "document-reference");
+    EXPECT_EQ(text(shown[0].as_object().at("referenceId")), drawing);
+}
+
+TEST_F(MailApi, RepliesThreadAndStatusChangesKeepTheirHistory) {
+    give_guest_mail_rights();
+    auto guest = signed_in("guest@ostrel.test");
+    auto first = sent(*admin, form("Footing depth", {json::string(members["guest@ostrel.test"])}));
+
+    auto reply_page = create_page(guest, "?reply=" + first);
+    auto data = reply_page["form"].as_object().at("data").as_object();
+    EXPECT_EQ(data.at("subject"), "RE: Footing depth");
+    EXPECT_EQ(data.at("to").as_array(), json::array{json::string(members["admin@ostrel.test"])});
+    EXPECT_EQ(reply_page["mailTrail"].as_array().size(), 1u);
+    auto answer = form(text(data.at("subject")), data.at("to").as_array());
+    answer["parentId"] = first;
+    auto second = sent(guest, answer);
+
+    auto page = admin->get(mail_path(second)).json();
+    auto thread = page["mailThread"].as_array();
+    ASSERT_EQ(thread.size(), 1u);
+    EXPECT_EQ(text(thread[0].as_object().at("id")), first);
+    auto children = thread[0].as_object().at("children").as_array();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(text(children[0].as_object().at("id")), second);
+    EXPECT_EQ(children[0].as_object().at("level"), 1);
+    ASSERT_EQ(page["parentMailItems"].as_array().size(), 1u);
+
+    // Status and response through the page's own address, outside /api/.
+    ASSERT_EQ(patch(guest, first, {{"status", statuses["Closed"]}}).status, 200);
+    ASSERT_EQ(patch(*admin, first, {{"status", nullptr}}).status, 200);
+    auto responses = page["mailResponses"].as_array();
+    ASSERT_FALSE(responses.empty());
+    auto set = patch(guest, first,
+                     {{"response", responses[0].as_object().at("id")},
+                      {"responseDate", "2026-03-05T00:00:00.000Z"}});
+    ASSERT_EQ(set.status, 200) << set.body;
+    EXPECT_EQ(patch(guest, first, {{"responseDate", "5 March"}}).status, 400);
+    EXPECT_EQ(patch(guest, first, {{"status", "not-a-status"}}).status, 400);
+    auto item = admin->get(mail_path(first)).json()["mailItem"].as_object();
+    EXPECT_EQ(item.at("responseDate"), "2026-03-05") << "the calendar day, not a time";
+
+    auto history =
+        guest.get("/" + ids.harbour + "/" + ids.riverside + "/mail/" + first + "/status-history");
+    ASSERT_EQ(history.status, 200) << history.body;
+    auto changes = history.json()["statusChanges"].as_array();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[1].as_object().at("statusName"), "Closed");
+    EXPECT_EQ(changes[1].as_object().at("user").as_object().at("email"), "guest@ostrel.test");
+    EXPECT_EQ(changes[0].as_object().at("statusName"), "N/A");
+
+    // A member without mail rights changes nothing.
+    auto norights = signed_in("norights@ostrel.test");
+    EXPECT_EQ(patch(norights, first, {{"status", statuses["Open"]}}).status, 403);
+}
+
+TEST_F(MailApi, GroupMembersMustTakePartInTheGroupsProject) {
+    auto made = admin->post("/api/directory/distribution-groups",
+                            json::object{{"name", "  Structure  "},
+                                         {"projectId", ids.northgate},
+                                         {"organisationId", ids.harbour}});
+    ASSERT_EQ(made.status, 200) << made.body;
+    auto group = made.json()["group"].as_object();
+    EXPECT_EQ(group.at("name"), "Structure");
+    auto path = "/api/directory/distribution-groups/" + text(group.at("id")) + "/members";
+    // The guest takes part in Riverside Tower only.
+    auto outsider = split_at_bar(members["guest@ostrel.test"]);
+    auto refused = admin->post(
+        path, json::object{{"organisationUserIds", json::array{json::string(outsider)}}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.json()["error"], "Every member must take part in this project");
+    auto insider = split_at_bar(members["contracts@ostrel.test"]);
+    auto added = admin->post(
+        path, json::object{{"organisationUserIds", json::array{json::string(insider)}}});
+    ASSERT_EQ(added.status, 200) << added.body;
+    ASSERT_EQ(added.json()["addedMembers"].as_array().size(), 1u);
+    EXPECT_EQ(admin->get(path).json()["members"].as_array().size(), 1u);
+
+    // Someone outside the group's project reaches neither the group nor its members.
+    auto guest = signed_in("guest@ostrel.test");
+    EXPECT_NE(guest.get(path).status, 200);
+    EXPECT_NE(guest.del("/api/directory/distribution-groups/" + text(group.at("id"))).status, 200);
+    EXPECT_EQ(admin->get(path).json()["members"].as_array().size(), 1u);
+}
+
+} // namespace
+} // namespace ostrel::mail

@@ -1,0 +1,84 @@
+#include "mail/routes.hpp"
+
+#include "files/deletion_guards.hpp"
+#include "mail/lists.hpp"
+#include "mail/shared.hpp"
+#include "organisations/tool_defaults.hpp"
+
+namespace ostrel::mail {
+
+namespace {
+
+bool mail_attachment(const files::FileRecord& record) {
+    return record.key.starts_with("mail-attachments/");
+}
+
+bool uploaded_by(db::Connection& connection, const files::FileRecord& record,
+                 std::string_view user_id) {
+    return connection
+        .first("SELECT 1 FROM files WHERE id = $1 AND uploaded_by = $2", {record.id, user_id})
+        .has_value();
+}
+
+// An attachment is read by its uploader, and by whoever can see a mail that carries it.
+bool may_read(db::Connection& connection, Access& access, const files::FileRecord& record) {
+    if (!mail_attachment(record) || uploaded_by(connection, record, access.user().id)) {
+        return true;
+    }
+    auto project = access.project(record.organisation_id, record.project_id);
+    if (!project) {
+        return false;
+    }
+    Viewer viewer{access.user().id, project->member_organisation_id, project->project_id,
+                  project->organisation_id};
+    auto params = visible_params(viewer);
+    params.emplace_back(record.key);
+    return connection
+        .first("SELECT 1 FROM mail_attachments a JOIN mail_items m ON m.id = a.mail_id "
+               "WHERE a.storage_key = $4 AND " +
+                   visible_condition(1, 2, 3),
+               params)
+        .has_value();
+}
+
+// A storage delete removes only the caller's own upload that no mail or draft carries yet.
+std::optional<files::Refusal> may_delete(db::Connection& tx, Access& access,
+                                         const files::FileRecord& record) {
+    if (!mail_attachment(record)) {
+        return std::nullopt;
+    }
+    if (!uploaded_by(tx, record, access.user().id)) {
+        return files::Refusal{404, "File not found"};
+    }
+    if (tx.first("SELECT 1 FROM mail_attachments a JOIN mail_items m ON m.id = a.mail_id "
+                 "WHERE a.storage_key = $1 AND m.project_id = $2",
+                 {record.key, record.project_id})) {
+        return files::Refusal{409, "This file is attached to a mail"};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void add_routes(http::Router& router, App& app) {
+    organisations::register_tool({
+        "mail",
+        [](db::Connection& tx, std::string_view organisation_id) {
+            for (auto kind : {ListKind::type, ListKind::status, ListKind::response}) {
+                create_defaults(tx, organisation_id, "", kind);
+            }
+        },
+        [](db::Connection& tx, std::string_view organisation_id, std::string_view project_id) {
+            return activate_organisation_entries(tx, organisation_id, project_id);
+        },
+    });
+    app.deletion_guards->add(may_delete);
+    app.deletion_guards->add_reader(may_read);
+    Routes routes(router, app);
+    add_compose_routes(routes);
+    add_page_routes(routes);
+    add_change_routes(routes);
+    add_group_routes(routes);
+}
+
+} // namespace ostrel::mail
