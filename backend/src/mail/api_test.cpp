@@ -224,6 +224,16 @@ TEST_F(MailApi, TheRecipientAddressIsTheMembershipsNotTheClients) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].as_object().at("type"), "inbound");
     EXPECT_EQ(items[0].as_object().at("mailNumber"), "HBR-RFI-001");
+
+    // The search finds it by number for the guest, and not for a member of the guest's
+    // project who may not read mail.
+    auto search =
+        "/api/search?q=hbr-rfi&organisationId=" + ids.harbour + "&projectId=" + ids.riverside;
+    auto found = guest.get(search).json()["results"].as_object().at("mail").as_array();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(text(found[0].as_object().at("url")), "/mail/" + mail);
+    auto norights = signed_in("norights@ostrel.test");
+    EXPECT_TRUE(norights.get(search).json()["results"].as_object().at("mail").as_array().empty());
 }
 
 TEST_F(MailApi, OnlyTheSendersOwnDraftsCanBeDeleted) {
@@ -342,6 +352,33 @@ TEST_F(MailApi, ATransmittalIssuesTheRevision) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].as_object().at("referenceType"), "document-reference");
     EXPECT_EQ(text(shown[0].as_object().at("referenceId")), drawing);
+
+    // The register of transmittals shows it in the guest's organisation's matrix, and the
+    // type filter narrows it.
+    auto register_of = [&](testing::Client& client, const std::string& query) {
+        auto reply = client.get("/api/project/" + ids.harbour + "/" + ids.riverside +
+                                "/documents/transmittals" + query);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return reply.json();
+    };
+    auto matrix = register_of(guest, "");
+    EXPECT_EQ(text(matrix["selectedOrganisationId"]), ids.kestrel);
+    EXPECT_EQ(matrix["mailNumbers"], (json::array{"HBR-TRN-001"}));
+    auto rows = matrix["transmittals"].as_array();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].as_object().at("documentNumber"), "A-101");
+    EXPECT_EQ(text(rows[0]
+                       .as_object()
+                       .at("revisions")
+                       .as_object()
+                       .at("HBR-TRN-001")
+                       .as_object()
+                       .at("documentId")),
+              drawing);
+    EXPECT_TRUE(register_of(*admin, "?organisation=" + ids.kestrel +
+                                        "&mailTypes=" + types["RFI"])["transmittals"]
+                    .as_array()
+                    .empty());
 }
 
 TEST_F(MailApi, RepliesThreadAndStatusChangesKeepTheirHistory) {

@@ -3,6 +3,7 @@
 #include "files/deletion_guards.hpp"
 #include "mail/lists.hpp"
 #include "mail/shared.hpp"
+#include "organisations/search_hooks.hpp"
 #include "organisations/tool_defaults.hpp"
 
 namespace ostrel::mail {
@@ -58,6 +59,30 @@ std::optional<files::Refusal> may_delete(db::Connection& tx, Access& access,
     return std::nullopt;
 }
 
+// The search's mail category: numbers and subjects of the mail the caller may see.
+void search(App& app, Access& access, const ProjectAccess& project, const std::string& like,
+            json::object& results) {
+    if (!access.may_use_category(project, "mail")) {
+        return;
+    }
+    Viewer viewer{access.user().id, project.member_organisation_id, project.project_id,
+                  project.organisation_id};
+    auto params = visible_params(viewer);
+    params.emplace_back(like);
+    auto& list = results["mail"].as_array();
+    for (const auto& row : app.database->query(
+             "SELECT m.id, m.mail_number, m.subject, m.is_draft FROM mail_items m WHERE " +
+                 visible_condition(1, 2, 3) +
+                 " AND (LOWER(m.mail_number) LIKE $4 ESCAPE '\\' OR LOWER(m.subject) LIKE $4 "
+                 "ESCAPE '\\') ORDER BY m.created_at DESC, m.id LIMIT 20",
+             params)) {
+        list.push_back(json::object{{"title", row.text(2)},
+                                    {"subtitle", row.flag(3) ? "Draft" : row.text(1)},
+                                    {"category", "mail"},
+                                    {"url", "/mail/" + row.text(0)}});
+    }
+}
+
 } // namespace
 
 void add_routes(http::Router& router, App& app) {
@@ -72,6 +97,7 @@ void add_routes(http::Router& router, App& app) {
             return activate_organisation_entries(tx, organisation_id, project_id);
         },
     });
+    organisations::register_project_search("mail", search);
     app.deletion_guards->add(may_delete);
     app.deletion_guards->add_reader(may_read);
     Routes routes(router, app);
@@ -79,6 +105,7 @@ void add_routes(http::Router& router, App& app) {
     add_page_routes(routes);
     add_change_routes(routes);
     add_group_routes(routes);
+    add_transmittal_routes(routes);
 }
 
 } // namespace ostrel::mail
