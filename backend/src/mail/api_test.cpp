@@ -291,10 +291,17 @@ TEST_F(MailApi, AttachmentsAreReadOnlyByThoseWhoSeeTheMail) {
     auto forward = form("FW: Levels", {json::string(members["guest@ostrel.test"])});
     forward["parentId"] = mail;
     forward["attachments"] = body["attachments"];
-    sent(*admin, forward);
+    auto forwarded = sent(*admin, forward);
     auto read = guest.get("/api/files/mail-attachments/" + rest);
     EXPECT_EQ(read.status, 200) << read.body;
     EXPECT_EQ(read.body, "RL 12.400");
+
+    // The ZIP of a mail's files follows the mail's visibility too.
+    auto zip = guest.get("/api/files/mail-attachments/download-all/" + forwarded);
+    ASSERT_EQ(zip.status, 200) << zip.body;
+    EXPECT_EQ(zip.body.substr(0, 2), "PK");
+    EXPECT_NE(zip.body.find("levels.txt"), std::string::npos);
+    EXPECT_EQ(guest.get("/api/files/mail-attachments/download-all/" + mail).status, 404);
 }
 
 TEST_F(MailApi, AttachmentCountsKeysAndSizesAreLimited) {
@@ -348,6 +355,10 @@ TEST_F(MailApi, ATransmittalIssuesTheRevision) {
     EXPECT_EQ(guest.get("/api/documents/" + drawing).status, 200);
     auto removed = admin->del("/api/documents/" + drawing);
     EXPECT_EQ(removed.status, 409) << removed.body;
+    auto zip = guest.get("/api/files/mail-attachments/download-documents/" + mail);
+    ASSERT_EQ(zip.status, 200) << zip.body;
+    EXPECT_EQ(zip.body.substr(0, 2), "PK");
+    EXPECT_NE(zip.body.find("A-101.pdf"), std::string::npos);
     auto shown = admin->get(mail_path(mail)).json()["attachments"].as_array();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].as_object().at("referenceType"), "document-reference");

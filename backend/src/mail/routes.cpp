@@ -106,6 +106,7 @@ void add_routes(http::Router& router, App& app) {
     add_change_routes(routes);
     add_group_routes(routes);
     add_transmittal_routes(routes);
+    add_download_routes(routes);
 }
 
 } // namespace ostrel::mail

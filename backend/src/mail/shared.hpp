@@ -57,5 +57,6 @@ void add_compose_routes(Routes& routes);
 void add_change_routes(Routes& routes);
 void add_group_routes(Routes& routes);
 void add_transmittal_routes(Routes& routes);
+void add_download_routes(Routes& routes);
 
 } // namespace ostrel::mail
