@@ -260,6 +260,30 @@ TEST_F(MailApi, OnlyTheSendersOwnDraftsCanBeDeleted) {
     EXPECT_EQ(contracts.del(base + "drafts/" + draft_id).status, 200);
     EXPECT_EQ(contracts.del(base + draft_id).status, 404);
     EXPECT_EQ(contracts.get(mail_path(mail)).status, 200);
+
+    // A stored draft is sent as itself: it gets its number and leaves the drafts.
+    auto second = save(contracts, form("Second thoughts", to), "draft");
+    ASSERT_EQ(second.status, 200) << second.body;
+    auto second_id = text(second.json()["mailId"]);
+    EXPECT_EQ(text(second.json()["redirectTo"]),
+              "/" + ids.harbour + "/" + ids.riverside + "/mail/create?edit=" + second_id);
+    auto edited = form("Second thoughts, edited", to);
+    edited["mailId"] = second_id;
+    auto resent = save(contracts, edited);
+    ASSERT_EQ(resent.status, 200) << resent.body;
+    EXPECT_EQ(text(resent.json()["mailId"]), second_id);
+    EXPECT_EQ(admin->del(base + second_id).status, 403) << "sent, and not the admin's";
+    auto drafts =
+        contracts.get("/api/project/" + ids.harbour + "/" + ids.riverside + "/mail/drafts");
+    EXPECT_TRUE(drafts.json()["draftsData"].as_object().at("items").as_array().empty());
+    auto item = admin->get(mail_path(second_id)).json()["mailItem"].as_object();
+    EXPECT_EQ(item.at("isDraft"), 0);
+    EXPECT_EQ(item.at("subject"), "Second thoughts, edited");
+    // Someone else's draft id cannot be sent or overwritten.
+    auto third = save(contracts, form("Mine", to), "draft");
+    auto hijack = form("Taken", to);
+    hijack["mailId"] = text(third.json()["mailId"]);
+    EXPECT_EQ(save(*admin, hijack).status, 404);
 }
 
 TEST_F(MailApi, AttachmentsAreReadOnlyByThoseWhoSeeTheMail) {
@@ -332,6 +356,46 @@ TEST_F(MailApi, AttachmentCountsKeysAndSizesAreLimited) {
     reply = save(*admin, body);
     EXPECT_EQ(reply.status, 400);
     EXPECT_EQ(reply.json()["error"], "Attachments may be at most 8 MB each");
+}
+
+TEST_F(MailApi, PastedImagesArePicturesOfAtMostFiveMegabytesSeenWithTheirMail) {
+    give_guest_mail_rights();
+    auto post_image = [&](testing::Client& client, const std::string& type,
+                          const std::string& bytes) {
+        std::string boundary = "----mail-image";
+        std::string body = "--" + boundary +
+                           "\r\nContent-Disposition: form-data; name=\"file\"; "
+                           "filename=\"pasted.png\"\r\nContent-Type: " +
+                           type + "\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
+        return client.request(
+            "POST",
+            "/api/mail/images?projectId=" + ids.riverside + "&organisationId=" + ids.harbour, body,
+            {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+    };
+    auto png = documents::test::black_png(4, 4);
+    auto stored = post_image(*admin, "image/png", png);
+    ASSERT_EQ(stored.status, 200) << stored.body;
+    EXPECT_EQ(stored.json()["name"], "pasted.png");
+    auto url = text(stored.json()["url"]);
+    ASSERT_TRUE(url.starts_with("/api/files/mail-attachments/")) << url;
+
+    EXPECT_EQ(post_image(*admin, "text/html", "<script>alert(1)</script>").status, 400);
+    auto oversized = post_image(*admin, "image/png", std::string(5 * 1024 * 1024 + 1, 'x'));
+    EXPECT_EQ(oversized.status, 400);
+    EXPECT_EQ(oversized.json()["error"], "Images may be at most 5 MB");
+    EXPECT_EQ(post_image(*admin, "image/png", std::string(5 * 1024 * 1024 + 70 * 1024, 'x')).status,
+              413);
+    auto norights = signed_in("norights@ostrel.test");
+    EXPECT_EQ(post_image(norights, "image/png", png).status, 403);
+
+    auto guest = signed_in("guest@ostrel.test");
+    EXPECT_EQ(guest.get(url).status, 404);
+    auto body = form("Crack in slab", {json::string(members["guest@ostrel.test"])});
+    body["body"] = "<p>See</p><img src=\"" + url + "\" alt=\"pasted.png\">";
+    sent(*admin, body);
+    auto read = guest.get(url);
+    EXPECT_EQ(read.status, 200) << read.body;
+    EXPECT_EQ(read.body, png);
 }
 
 TEST_F(MailApi, ATransmittalIssuesTheRevision) {

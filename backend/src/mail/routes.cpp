@@ -34,9 +34,25 @@ bool may_read(db::Connection& connection, Access& access, const files::FileRecor
                   project->organisation_id};
     auto params = visible_params(viewer);
     params.emplace_back(record.key);
+    if (connection
+            .first("SELECT 1 FROM mail_attachments a JOIN mail_items m ON m.id = a.mail_id "
+                   "WHERE a.storage_key = $4 AND " +
+                       visible_condition(1, 2, 3),
+                   params)
+            .has_value()) {
+        return true;
+    }
+    // A pasted image travels as its address inside the body.
+    std::string like = "%/api/files/";
+    for (char c : record.key) {
+        if (c == '%' || c == '_' || c == '\\') {
+            like.push_back('\\');
+        }
+        like.push_back(c);
+    }
+    params.back() = like + "%";
     return connection
-        .first("SELECT 1 FROM mail_attachments a JOIN mail_items m ON m.id = a.mail_id "
-               "WHERE a.storage_key = $4 AND " +
+        .first("SELECT 1 FROM mail_items m WHERE m.body LIKE $4 ESCAPE '\\' AND " +
                    visible_condition(1, 2, 3),
                params)
         .has_value();
@@ -107,6 +123,7 @@ void add_routes(http::Router& router, App& app) {
     add_group_routes(routes);
     add_transmittal_routes(routes);
     add_download_routes(routes);
+    add_image_routes(routes);
 }
 
 } // namespace ostrel::mail
