@@ -41,9 +41,8 @@ std::vector<DeclaredRoute> route_table() {
     // A call that removes a whole project or organisation, let through, takes the samples of
     // every later call with it: walk those last, whatever order the modules register in.
     std::stable_partition(out.begin(), out.end(), [](const DeclaredRoute& route) {
-        return !(route.method == "DELETE" &&
-                 (route.pattern == "/api/projects/delete" ||
-                  route.pattern == "/api/organisations/delete"));
+        return !(route.method == "DELETE" && (route.pattern == "/api/projects/delete" ||
+                                              route.pattern == "/api/organisations/delete"));
     });
     return out;
 }
@@ -167,7 +166,7 @@ int expected_refusal(const Need& need, const Caller& caller, const std::string& 
 class RightsMatrix : public documents::test::DocumentsApi {
   protected:
     struct Samples {
-        std::string document, key, upload;
+        std::string document, key, upload, mail;
     };
 
     Samples samples(const std::string& project, const std::string& tag) {
@@ -189,6 +188,14 @@ class RightsMatrix : public documents::test::DocumentsApi {
                                                 {"organisationId", ids.harbour}});
         EXPECT_EQ(started.status, 200) << started.body;
         out.upload = std::string(started.json()["uploadId"].as_string());
+        // A sent mail of the host's, seen by the host's members in that project.
+        out.mail = "mail-" + tag;
+        database()->query(
+            "INSERT INTO mail_items (id, organisation_id, project_id, thread_id, mail_number, "
+            "subject, is_draft, from_organisation_id, created_at, modified_at) VALUES ($1, $2, "
+            "$3, $1, $4, 'Sample', 0, $2, '2026-03-05T04:04:00.000Z', "
+            "'2026-03-05T04:04:00.000Z')",
+            {out.mail, ids.harbour, project, "M-" + tag});
         // Drawn in the background otherwise, the thumbnail would change rows between calls.
         auto drawn = admin->get("/api/" + ids.harbour + "/" + project + "/documents/" +
                                 out.document + "/thumbnail");
@@ -293,6 +300,7 @@ TEST_F(RightsMatrix, EveryRouteFollowsItsDeclaration) {
                                                           {"key", sample.key},
                                                           {"uploadId", sample.upload},
                                                           {"rest", "missing.bin"},
+                                                          {"mailId", sample.mail},
                                                           {"partNumber", "1"},
                                                           {"userId", "u"},
                                                           {"objectId", "o"},

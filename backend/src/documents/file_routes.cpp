@@ -3,6 +3,7 @@
 #include "core/sandbox.hpp"
 #include "core/storage.hpp"
 #include "documents/archive.hpp"
+#include "documents/exports.hpp"
 #include "documents/handlers.hpp"
 #include "documents/parse_jobs.hpp"
 #include "documents/scope.hpp"
@@ -116,6 +117,8 @@ SourcesResult listed_sources(App& app, Scope& scope) {
     return out;
 }
 
+} // namespace
+
 // The produced file is removed once it is sent: exports hold copies of stored documents.
 http::Response produced(const std::filesystem::path& path, std::string_view type,
                         std::string_view name) {
@@ -159,6 +162,8 @@ http::Response export_later(App& app, sandbox::Job job, std::filesystem::path ou
         });
     });
 }
+
+namespace {
 
 http::Response download_zip(App& app, http::Request&, Scope& scope) {
     auto listed = listed_sources(app, scope);

@@ -9,6 +9,7 @@
 #include "core/storage.hpp"
 #include "files/deletion_guards.hpp"
 #include "files/records.hpp"
+#include "files/single_upload.hpp"
 #include "files/spooling.hpp"
 
 #include <charconv>
@@ -76,6 +77,8 @@ std::optional<std::string> receive_file(const http::Request& request, const std:
 
 // Multipart framing around the file: a body this much larger than what is left is refused.
 constexpr std::uint64_t framing_allowance = 64 * 1024;
+
+} // namespace
 
 // Runs on the headers, after the access check: a body the allowance cannot take is never read.
 // The body's length is set aside until the upload ends, so that uploads received side by side
@@ -146,6 +149,8 @@ http::Response upload(App& app, http::Request& request, Scope& scope) {
     }
     return ok(file_reference(record));
 }
+
+namespace {
 
 // The record the access check reached for `key`.
 std::optional<FileRecord> reached_record(App& app, const Scope& scope, const std::string& key) {

@@ -224,6 +224,16 @@ TEST_F(MailApi, TheRecipientAddressIsTheMembershipsNotTheClients) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].as_object().at("type"), "inbound");
     EXPECT_EQ(items[0].as_object().at("mailNumber"), "HBR-RFI-001");
+
+    // The search finds it by number for the guest, and not for a member of the guest's
+    // project who may not read mail.
+    auto search =
+        "/api/search?q=hbr-rfi&organisationId=" + ids.harbour + "&projectId=" + ids.riverside;
+    auto found = guest.get(search).json()["results"].as_object().at("mail").as_array();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(text(found[0].as_object().at("url")), "/mail/" + mail);
+    auto norights = signed_in("norights@ostrel.test");
+    EXPECT_TRUE(norights.get(search).json()["results"].as_object().at("mail").as_array().empty());
 }
 
 TEST_F(MailApi, OnlyTheSendersOwnDraftsCanBeDeleted) {
@@ -250,6 +260,30 @@ TEST_F(MailApi, OnlyTheSendersOwnDraftsCanBeDeleted) {
     EXPECT_EQ(contracts.del(base + "drafts/" + draft_id).status, 200);
     EXPECT_EQ(contracts.del(base + draft_id).status, 404);
     EXPECT_EQ(contracts.get(mail_path(mail)).status, 200);
+
+    // A stored draft is sent as itself: it gets its number and leaves the drafts.
+    auto second = save(contracts, form("Second thoughts", to), "draft");
+    ASSERT_EQ(second.status, 200) << second.body;
+    auto second_id = text(second.json()["mailId"]);
+    EXPECT_EQ(text(second.json()["redirectTo"]),
+              "/" + ids.harbour + "/" + ids.riverside + "/mail/create?edit=" + second_id);
+    auto edited = form("Second thoughts, edited", to);
+    edited["mailId"] = second_id;
+    auto resent = save(contracts, edited);
+    ASSERT_EQ(resent.status, 200) << resent.body;
+    EXPECT_EQ(text(resent.json()["mailId"]), second_id);
+    EXPECT_EQ(admin->del(base + second_id).status, 403) << "sent, and not the admin's";
+    auto drafts =
+        contracts.get("/api/project/" + ids.harbour + "/" + ids.riverside + "/mail/drafts");
+    EXPECT_TRUE(drafts.json()["draftsData"].as_object().at("items").as_array().empty());
+    auto item = admin->get(mail_path(second_id)).json()["mailItem"].as_object();
+    EXPECT_EQ(item.at("isDraft"), 0);
+    EXPECT_EQ(item.at("subject"), "Second thoughts, edited");
+    // Someone else's draft id cannot be sent or overwritten.
+    auto third = save(contracts, form("Mine", to), "draft");
+    auto hijack = form("Taken", to);
+    hijack["mailId"] = text(third.json()["mailId"]);
+    EXPECT_EQ(save(*admin, hijack).status, 404);
 }
 
 TEST_F(MailApi, AttachmentsAreReadOnlyByThoseWhoSeeTheMail) {
@@ -281,10 +315,17 @@ TEST_F(MailApi, AttachmentsAreReadOnlyByThoseWhoSeeTheMail) {
     auto forward = form("FW: Levels", {json::string(members["guest@ostrel.test"])});
     forward["parentId"] = mail;
     forward["attachments"] = body["attachments"];
-    sent(*admin, forward);
+    auto forwarded = sent(*admin, forward);
     auto read = guest.get("/api/files/mail-attachments/" + rest);
     EXPECT_EQ(read.status, 200) << read.body;
     EXPECT_EQ(read.body, "RL 12.400");
+
+    // The ZIP of a mail's files follows the mail's visibility too.
+    auto zip = guest.get("/api/files/mail-attachments/download-all/" + forwarded);
+    ASSERT_EQ(zip.status, 200) << zip.body;
+    EXPECT_EQ(zip.body.substr(0, 2), "PK");
+    EXPECT_NE(zip.body.find("levels.txt"), std::string::npos);
+    EXPECT_EQ(guest.get("/api/files/mail-attachments/download-all/" + mail).status, 404);
 }
 
 TEST_F(MailApi, AttachmentCountsKeysAndSizesAreLimited) {
@@ -317,6 +358,46 @@ TEST_F(MailApi, AttachmentCountsKeysAndSizesAreLimited) {
     EXPECT_EQ(reply.json()["error"], "Attachments may be at most 8 MB each");
 }
 
+TEST_F(MailApi, PastedImagesArePicturesOfAtMostFiveMegabytesSeenWithTheirMail) {
+    give_guest_mail_rights();
+    auto post_image = [&](testing::Client& client, const std::string& type,
+                          const std::string& bytes) {
+        std::string boundary = "----mail-image";
+        std::string body = "--" + boundary +
+                           "\r\nContent-Disposition: form-data; name=\"file\"; "
+                           "filename=\"pasted.png\"\r\nContent-Type: " +
+                           type + "\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
+        return client.request(
+            "POST",
+            "/api/mail/images?projectId=" + ids.riverside + "&organisationId=" + ids.harbour, body,
+            {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+    };
+    auto png = documents::test::black_png(4, 4);
+    auto stored = post_image(*admin, "image/png", png);
+    ASSERT_EQ(stored.status, 200) << stored.body;
+    EXPECT_EQ(stored.json()["name"], "pasted.png");
+    auto url = text(stored.json()["url"]);
+    ASSERT_TRUE(url.starts_with("/api/files/mail-attachments/")) << url;
+
+    EXPECT_EQ(post_image(*admin, "text/html", "<script>alert(1)</script>").status, 400);
+    auto oversized = post_image(*admin, "image/png", std::string(5 * 1024 * 1024 + 1, 'x'));
+    EXPECT_EQ(oversized.status, 400);
+    EXPECT_EQ(oversized.json()["error"], "Images may be at most 5 MB");
+    EXPECT_EQ(post_image(*admin, "image/png", std::string(5 * 1024 * 1024 + 70 * 1024, 'x')).status,
+              413);
+    auto norights = signed_in("norights@ostrel.test");
+    EXPECT_EQ(post_image(norights, "image/png", png).status, 403);
+
+    auto guest = signed_in("guest@ostrel.test");
+    EXPECT_EQ(guest.get(url).status, 404);
+    auto body = form("Crack in slab", {json::string(members["guest@ostrel.test"])});
+    body["body"] = "<p>See</p><img src=\"" + url + "\" alt=\"pasted.png\">";
+    sent(*admin, body);
+    auto read = guest.get(url);
+    EXPECT_EQ(read.status, 200) << read.body;
+    EXPECT_EQ(read.body, png);
+}
+
 TEST_F(MailApi, ATransmittalIssuesTheRevision) {
     give_guest_mail_rights();
     auto drawing = create("A-101.pdf", documents::test::labelled_pdf({"A-101"}),
@@ -338,10 +419,41 @@ TEST_F(MailApi, ATransmittalIssuesTheRevision) {
     EXPECT_EQ(guest.get("/api/documents/" + drawing).status, 200);
     auto removed = admin->del("/api/documents/" + drawing);
     EXPECT_EQ(removed.status, 409) << removed.body;
+    auto zip = guest.get("/api/files/mail-attachments/download-documents/" + mail);
+    ASSERT_EQ(zip.status, 200) << zip.body;
+    EXPECT_EQ(zip.body.substr(0, 2), "PK");
+    EXPECT_NE(zip.body.find("A-101.pdf"), std::string::npos);
     auto shown = admin->get(mail_path(mail)).json()["attachments"].as_array();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].as_object().at("referenceType"), "document-reference");
     EXPECT_EQ(text(shown[0].as_object().at("referenceId")), drawing);
+
+    // The register of transmittals shows it in the guest's organisation's matrix, and the
+    // type filter narrows it.
+    auto register_of = [&](testing::Client& client, const std::string& query) {
+        auto reply = client.get("/api/project/" + ids.harbour + "/" + ids.riverside +
+                                "/documents/transmittals" + query);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return reply.json();
+    };
+    auto matrix = register_of(guest, "");
+    EXPECT_EQ(text(matrix["selectedOrganisationId"]), ids.kestrel);
+    EXPECT_EQ(matrix["mailNumbers"], (json::array{"HBR-TRN-001"}));
+    auto rows = matrix["transmittals"].as_array();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].as_object().at("documentNumber"), "A-101");
+    EXPECT_EQ(text(rows[0]
+                       .as_object()
+                       .at("revisions")
+                       .as_object()
+                       .at("HBR-TRN-001")
+                       .as_object()
+                       .at("documentId")),
+              drawing);
+    EXPECT_TRUE(register_of(*admin, "?organisation=" + ids.kestrel +
+                                        "&mailTypes=" + types["RFI"])["transmittals"]
+                    .as_array()
+                    .empty());
 }
 
 TEST_F(MailApi, RepliesThreadAndStatusChangesKeepTheirHistory) {

@@ -56,5 +56,8 @@ void add_page_routes(Routes& routes);
 void add_compose_routes(Routes& routes);
 void add_change_routes(Routes& routes);
 void add_group_routes(Routes& routes);
+void add_transmittal_routes(Routes& routes);
+void add_download_routes(Routes& routes);
+void add_image_routes(Routes& routes);
 
 } // namespace ostrel::mail

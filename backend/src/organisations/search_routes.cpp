@@ -1,9 +1,33 @@
 // The sidebar search: only over what the caller may see in the open organisation or project.
 #include "app.hpp"
 #include "core/gate.hpp"
+#include "organisations/search_hooks.hpp"
 #include "permissions/rights.hpp"
 
 namespace ostrel::organisations {
+
+namespace {
+
+std::vector<std::pair<std::string, ProjectSearch>>& searches() {
+    static std::vector<std::pair<std::string, ProjectSearch>> all;
+    return all;
+}
+
+} // namespace
+
+void register_project_search(std::string name, ProjectSearch search) {
+    for (auto& [existing, entry] : searches()) {
+        if (existing == name) {
+            entry = std::move(search);
+            return;
+        }
+    }
+    searches().emplace_back(std::move(name), std::move(search));
+}
+
+const std::vector<std::pair<std::string, ProjectSearch>>& project_searches() {
+    return searches();
+}
 
 namespace {
 
@@ -157,6 +181,9 @@ http::Response search(App& app, http::Request& request, Access& access) {
         granted = access.project_rights(project->project_id);
         if (access.may_use_category(*project, "documents")) {
             add_documents(app, results, like, *project);
+        }
+        for (const auto& [name, feature_search] : project_searches()) {
+            feature_search(app, access, *project, like, results);
         }
         if (rights::has_category(granted, "directory")) {
             add_people(app, results, like,

@@ -4,6 +4,7 @@
 #include "app.hpp"
 #include "core/clock.hpp"
 #include "core/crypto.hpp"
+#include "mail/demo.hpp"
 #include "permissions/rights.hpp"
 
 namespace ostrel {
@@ -146,6 +147,11 @@ void seed_demo(App& app) {
         }
         b.project_member(riverside, guest, guest_membership, documents_only);
         b.project_member(riverside, norights, norights_membership, no_access);
+
+        // Mail within the host: the guest's screens stay empty until someone writes to them.
+        mail::seed_demo_mail(tx, harbour, riverside,
+                             {admin, admin_membership, harbour, "admin@ostrel.test"},
+                             {contracts, contracts_membership, harbour, "contracts@ostrel.test"});
 
         // Something for the applications page to show, and a code the card form accepts.
         tx.query("INSERT INTO organisation_applications (id, organisation_id, user_id, status, "
