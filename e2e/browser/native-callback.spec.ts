@@ -25,7 +25,10 @@ test('"Continue in browser" after a provider sign-in goes to the return address'
 	await page.goto(`${baseUrl}/auth/google?returnTo=%2Fdashboard&native=1&platform=desktop`);
 	await page.getByRole('button', { name: /admin@ostrel\.test/ }).click();
 	await expect(page.getByRole('heading', { name: 'Authentication Complete' })).toBeVisible({ timeout: 4_000 });
-	await page.getByRole('button', { name: 'Continue in browser' }).click();
+	// After the page's attempt to open the app link, Chromium keeps real mouse and key input for
+	// its own "open the app?" prompt, which a test cannot answer (no input event reaches the page),
+	// so the button gets its click as a page event.
+	await page.getByRole('button', { name: 'Continue in browser' }).dispatchEvent('click');
 	// Two full loads: the return address, then the sign-in page it sends a visitor without a session to.
 	await expect(page).toHaveURL(/\/auth\?returnTo=%2Fdashboard$/, { timeout: 15_000 });
 });

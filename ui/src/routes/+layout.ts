@@ -5,6 +5,7 @@ import { loadPageData } from '$lib/foundation/page-data';
 import { isSessionExempt, signInAddress } from '$lib/foundation/session/return-to';
 import type { RootLayoutData } from '$lib/foundation/session/types';
 import type { LayoutLoad } from './$types';
+import { EARLY_SIGN_IN } from './auth/early-sign-in';
 
 // A static single-page app: no server rendering, no prerendering. The one exception is the
 // sign-in page, written out at build time (see its own settings).
@@ -46,6 +47,12 @@ export const load: LayoutLoad = async ({ url, untrack }) => {
 	if (address) {
 		// The session is read again at the restored address.
 		sentToSignIn = false;
+		// A redirect while the written-out sign-in document takes over is a full load that keeps
+		// the sign-in page in the history; replace it instead, so the window opens at the tab.
+		if (window[EARLY_SIGN_IN] && !window[EARLY_SIGN_IN].ready) {
+			window.location.replace(address);
+			return new Promise<never>(() => undefined);
+		}
 		redirect(302, address);
 	}
 	return reading;
