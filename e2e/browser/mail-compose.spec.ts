@@ -28,8 +28,8 @@ async function addressTo(page: Page, search: string, name: RegExp): Promise<void
 }
 
 async function sentMail(page: Page, baseUrl: string, project: { organisationId: string; projectId: string }): Promise<string> {
-	await expect(page).toHaveURL(/\/mail\/[^/]+$/);
-	expect(page.url()).not.toContain('/mail/create');
+	// The sent mail's own page: "/mail/create?…" matches a bare "/mail/{id}" pattern too.
+	await expect(page).toHaveURL(/\/mail\/(?!create)[^/?]+$/);
 	const mailId = page.url().split('/').pop() ?? '';
 	const reply = await page.request.get(`${baseUrl}/api/project/${project.organisationId}/${project.projectId}/mail/${mailId}`);
 	expect(reply.ok()).toBe(true);
