@@ -153,12 +153,18 @@ std::vector<OptionEntry> create_defaults(db::Connection& tx, std::string_view or
     return created;
 }
 
-std::size_t activate_organisation_entries(db::Connection& tx, std::string_view organisation_id,
-                                          std::string_view project_id) {
-    auto rows = tx.query("SELECT id FROM option_entries WHERE organisation_id = $1 AND "
-                         "project_id = '' AND kind IN ('document_type', 'document_status', "
-                         "'document_discipline')",
-                         {organisation_id});
+std::size_t activate_organisation_entries_of(db::Connection& tx, std::string_view organisation_id,
+                                             std::string_view project_id,
+                                             std::initializer_list<std::string_view> kinds) {
+    std::string sql = "SELECT id FROM option_entries WHERE organisation_id = $1 AND "
+                      "project_id = '' AND kind IN (";
+    db::Params params{organisation_id};
+    for (std::string_view kind : kinds) {
+        params.emplace_back(kind);
+        sql += (params.size() > 2 ? ", $" : "$") + std::to_string(params.size());
+    }
+    sql += ")";
+    auto rows = tx.query(sql, params);
     for (const auto& row : rows) {
         tx.query(
             "INSERT INTO option_activations (entry_id, project_id, is_active) "
@@ -166,6 +172,13 @@ std::size_t activate_organisation_entries(db::Connection& tx, std::string_view o
             {row.text(0), project_id});
     }
     return rows.size();
+}
+
+std::size_t activate_organisation_entries(db::Connection& tx, std::string_view organisation_id,
+                                          std::string_view project_id) {
+    return activate_organisation_entries_of(
+        tx, organisation_id, project_id,
+        {"document_type", "document_status", "document_discipline"});
 }
 
 bool has_document_settings(db::Connection& connection, std::string_view organisation_id,

@@ -5,6 +5,9 @@
 #include "core/db.hpp"
 #include "core/json.hpp"
 
+#include <initializer_list>
+#include <string_view>
+
 namespace ostrel::documents {
 
 enum class OptionKind { type, status, discipline };
@@ -39,6 +42,10 @@ std::optional<std::string> option_named(db::Connection& connection, std::string_
 // for the organisation level) and returns those created.
 std::vector<OptionEntry> create_defaults(db::Connection& tx, std::string_view organisation_id,
                                          std::string_view project_id, OptionKind kind);
+// Switches every organisation-level entry of `kinds` on for the project; returns how many.
+std::size_t activate_organisation_entries_of(db::Connection& tx, std::string_view organisation_id,
+                                             std::string_view project_id,
+                                             std::initializer_list<std::string_view> kinds);
 // Switches every organisation-level document entry on for the project; returns how many.
 std::size_t activate_organisation_entries(db::Connection& tx, std::string_view organisation_id,
                                           std::string_view project_id);

@@ -2,6 +2,7 @@
 
 #include "core/clock.hpp"
 #include "core/crypto.hpp"
+#include "documents/options.hpp"
 #include "mail/validation.hpp"
 
 namespace ostrel::mail {
@@ -137,17 +138,8 @@ std::size_t create_defaults(db::Connection& tx, std::string_view organisation_id
 
 std::size_t activate_organisation_entries(db::Connection& tx, std::string_view organisation_id,
                                           std::string_view project_id) {
-    auto rows = tx.query("SELECT id FROM option_entries WHERE organisation_id = $1 AND "
-                         "project_id = '' AND kind IN ('mail_type', 'mail_status', "
-                         "'mail_response')",
-                         {organisation_id});
-    for (const auto& row : rows) {
-        tx.query(
-            "INSERT INTO option_activations (entry_id, project_id, is_active) "
-            "VALUES ($1, $2, 1) ON CONFLICT (entry_id, project_id) DO UPDATE SET is_active = 1",
-            {row.text(0), project_id});
-    }
-    return rows.size();
+    return documents::activate_organisation_entries_of(
+        tx, organisation_id, project_id, {"mail_type", "mail_status", "mail_response"});
 }
 
 bool organisation_has_entries(db::Connection& connection, std::string_view organisation_id) {
