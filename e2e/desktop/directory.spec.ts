@@ -1,7 +1,7 @@
 import { spawnSync } from 'node:child_process';
 import { expect, test } from '@playwright/test';
-import { startBackend, type Backend } from '../lib/backend';
-import { desktopFixture, startDrivenShell, waitFor, type DrivenShell, pathOf, openInApp } from './lib';
+import type { Backend } from '../lib/backend';
+import { useBackendAndDesktop, startDrivenShell, waitFor, type DrivenShell, pathOf, openInApp } from './lib';
 
 // The directory in the real shell: a person's sheet opens from the people list, its template's
 // permissions and the person's photo come through the shell's HTTP facility, which holds the
@@ -68,21 +68,11 @@ function sheetState(shell: DrivenShell): Promise<SheetState | null> {
 
 test.describe('the directory on the desktop', () => {
 	test.describe.configure({ timeout: 180_000 });
-	let backend: Backend;
-	let fx: Awaited<ReturnType<typeof desktopFixture>>;
-
-	test.beforeAll(async () => {
-		backend = await startBackend();
-		fx = await desktopFixture();
-	});
-	test.afterAll(async () => {
-		await fx?.dispose();
-		await backend?.stop();
-	});
+	const ctx = useBackendAndDesktop();
 
 	test("a person's sheet opens from the people list with their template and photo", async () => {
-		const project = await prepare(backend);
-		const shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: backend.url } });
+		const project = await prepare(ctx.backend);
+		const shell = await startDrivenShell({ desktop: ctx.fx.desktop, profile: ctx.fx.profile, env: { OSTREL_BACKEND_URL: ctx.backend.url } });
 		try {
 			const { session } = shell;
 			await waitFor(async () => (await pathOf(shell)) === '/auth', 20_000);

@@ -1,7 +1,7 @@
 import { expect, test } from '@playwright/test';
-import { startBackend, type Backend } from '../lib/backend';
+import type { Backend } from '../lib/backend';
 import { pdfWithLines } from '../browser/support/documents-files';
-import { desktopFixture, startDrivenShell, waitFor, type DrivenShell, pathOf, openInApp } from './lib';
+import { useBackendAndDesktop, startDrivenShell, waitFor, type DrivenShell, pathOf, openInApp } from './lib';
 
 // One document uploaded and registered in the real shell: the file goes through the shell's
 // HTTP facility, which holds the session, and the register reads it back the same way.
@@ -68,21 +68,11 @@ function uploadStatus(shell: DrivenShell, name: string): Promise<string | null> 
 
 test.describe('documents on the desktop', () => {
 	test.describe.configure({ timeout: 180_000 });
-	let backend: Backend;
-	let fx: Awaited<ReturnType<typeof desktopFixture>>;
-
-	test.beforeAll(async () => {
-		backend = await startBackend();
-		fx = await desktopFixture();
-	});
-	test.afterAll(async () => {
-		await fx?.dispose();
-		await backend?.stop();
-	});
+	const ctx = useBackendAndDesktop();
 
 	test('a PDF uploaded in the shell is registered and listed in the register', async () => {
-		const project = await prepareProject(backend);
-		const shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: backend.url } });
+		const project = await prepareProject(ctx.backend);
+		const shell = await startDrivenShell({ desktop: ctx.fx.desktop, profile: ctx.fx.profile, env: { OSTREL_BACKEND_URL: ctx.backend.url } });
 		try {
 			const { session } = shell;
 			await waitFor(async () => (await pathOf(shell)) === '/auth', 20_000);

@@ -1,8 +1,7 @@
 // A new person's first run in the real shell: sign up, verify with the mailed code, create an
 // organisation from onboarding's organisation step, and reach that organisation's dashboard.
 import { expect, test } from '@playwright/test';
-import { startBackend, type Backend } from '../lib/backend';
-import { desktopFixture, startDrivenShell, waitFor, WebDriverError, type DrivenShell, pathOf } from './lib';
+import { useBackendAndDesktop, startDrivenShell, waitFor, WebDriverError, type DrivenShell, pathOf } from './lib';
 
 const PASSWORD = 'Harbour-view-9';
 
@@ -58,25 +57,14 @@ async function type(shell: DrivenShell, css: string, text: string): Promise<void
 }
 
 test.describe('desktop onboarding', () => {
-	let backend: Backend;
-	let fx: Awaited<ReturnType<typeof desktopFixture>>;
-
-	test.beforeAll(async () => {
-		backend = await startBackend();
-		fx = await desktopFixture();
-	});
-
-	test.afterAll(async () => {
-		await fx?.dispose();
-		await backend?.stop();
-	});
+	const ctx = useBackendAndDesktop();
 
 	test('a new user signs up, verifies, creates an organisation and reaches its dashboard', async () => {
 		test.setTimeout(240_000);
 		const stamp = Date.now();
 		const email = `desktop-${stamp}@ostrel.test`;
 		const organisation = `Dora Drafting ${stamp}`;
-		const shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: backend.url } });
+		const shell = await startDrivenShell({ desktop: ctx.fx.desktop, profile: ctx.fx.profile, env: { OSTREL_BACKEND_URL: ctx.backend.url } });
 		try {
 			await waitFor(async () => (await pathOf(shell)) === '/auth', 20_000);
 			await clickText(shell, 'button', 'Sign up');
@@ -87,7 +75,7 @@ test.describe('desktop onboarding', () => {
 
 			await waitFor(async () => (await pathOf(shell)) === '/auth/verify-email', 20_000);
 			// The sixth digit submits the form by itself.
-			await type(shell, '#token', await backend.latestCode(email));
+			await type(shell, '#token', await ctx.backend.latestCode(email));
 
 			await waitFor(async () => (await pathOf(shell)) === '/onboarding', 20_000);
 			await type(shell, '#firstName', 'Dora');

@@ -1,7 +1,7 @@
 import { expect, test } from '@playwright/test';
-import { startBackend, type Backend } from '../lib/backend';
+import type { Backend } from '../lib/backend';
 import { pdfWithLines } from '../browser/support/documents-files';
-import { desktopFixture, startDrivenShell, waitFor, pathOf, openInApp, type DrivenShell } from './lib';
+import { useBackendAndDesktop, startDrivenShell, waitFor, pathOf, openInApp, type DrivenShell } from './lib';
 
 // A registered PDF opened in the viewer screen of the real shell: the bytes come through the
 // shell's HTTP facility as an object URL, the viewer page from the shell's own files, and one
@@ -54,21 +54,11 @@ function layerPoint(shell: DrivenShell, fx: number, fy: number): Promise<{ x: nu
 
 test.describe('the viewer on the desktop', () => {
 	test.describe.configure({ timeout: 180_000 });
-	let backend: Backend;
-	let fx: Awaited<ReturnType<typeof desktopFixture>>;
-
-	test.beforeAll(async () => {
-		backend = await startBackend();
-		fx = await desktopFixture();
-	});
-	test.afterAll(async () => {
-		await fx?.dispose();
-		await backend?.stop();
-	});
+	const ctx = useBackendAndDesktop();
 
 	test('a registered PDF opens in the viewer and takes a drawn rectangle', async () => {
-		const { project, documentId, annotations } = await registeredPdf(backend);
-		const shell = await startDrivenShell({ desktop: fx.desktop, profile: fx.profile, env: { OSTREL_BACKEND_URL: backend.url } });
+		const { project, documentId, annotations } = await registeredPdf(ctx.backend);
+		const shell = await startDrivenShell({ desktop: ctx.fx.desktop, profile: ctx.fx.profile, env: { OSTREL_BACKEND_URL: ctx.backend.url } });
 		try {
 			const { session } = shell;
 			await waitFor(async () => (await pathOf(shell)) === '/auth', 20_000);

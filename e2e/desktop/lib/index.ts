@@ -72,3 +72,4 @@ export { startTestServer, type TestServer, type Route } from './http-server';
 export { shellFetchSource } from './shell-fetch';
 export { gdbusCall, busNameOwned, trayActivate, trayMenuClick } from './bus';
 export { installStandInBrowser } from './system-browser';
+export { useBackendAndDesktop, type BackendAndDesktop } from './with-backend';
