@@ -82,7 +82,11 @@ std::vector<Caller> callers() {
          "K",
          {"R"},
          all,
-         [](std::string_view category, std::string_view) { return category == "documents"; }},
+         [](std::string_view category, std::string_view key) {
+             return category == "documents" ||
+                    (category == "mail" &&
+                     (key.empty() || key == "can_view_mail" || key == "can_send_mail"));
+         }},
         {"admin", "admin@ostrel.test", true, "H", {"R", "N"}, all, all},
     };
 }

@@ -20,7 +20,8 @@ test.describe('sidebar per demo user on Riverside Tower', () => {
 		['contracts@ostrel.test', (lines) => expect(lines).toEqual([DASHBOARD, 'Project Tools: Contracts[All Contracts, Budget]'])],
 		[
 			'guest@ostrel.test',
-			(lines) => expect(lines).toEqual([DASHBOARD, 'Project Tools: Documents[All Documents, Temporary Documents, Workflows, Transmittals]'])
+			(lines) =>
+				expect(lines).toEqual([DASHBOARD, 'Project Tools: Mail[Inbox, Drafts] Documents[All Documents, Temporary Documents, Workflows, Transmittals]'])
 		],
 		['norights@ostrel.test', (lines) => expect(lines).toEqual([DASHBOARD])]
 	];

@@ -47,15 +47,6 @@ class MailApi : public documents::test::DocumentsApi {
         ASSERT_TRUE(members.contains("guest@ostrel.test"));
     }
 
-    // The guest's template holds documents rights only; mail between organisations needs the
-    // guest to read mail too.
-    void give_guest_mail_rights() {
-        database()->query("INSERT INTO permission_template_items (template_id, permission_id) "
-                          "SELECT t.id, p.id FROM permission_templates t, permissions p "
-                          "WHERE t.name = 'Document Contributor' AND p.scope = 'project' AND "
-                          "p.category = 'mail'");
-    }
-
     json::object create_page(testing::Client& client, const std::string& query = "") {
         auto reply = client.get("/api/project/" + ids.harbour + "/" + ids.riverside +
                                 "/mail/create" + query);
@@ -198,7 +189,6 @@ TEST_F(MailApi, TheFormsRulesAreCheckedWithTheirTexts) {
 }
 
 TEST_F(MailApi, TheRecipientAddressIsTheMembershipsNotTheClients) {
-    give_guest_mail_rights();
     auto membership = split_at_bar(members["guest@ostrel.test"]);
     auto mail = sent(*admin, form("Levels", {json::string("attacker@evil.test|" + membership)}));
 
@@ -287,7 +277,6 @@ TEST_F(MailApi, OnlyTheSendersOwnDraftsCanBeDeleted) {
 }
 
 TEST_F(MailApi, AttachmentsAreReadOnlyByThoseWhoSeeTheMail) {
-    give_guest_mail_rights();
     auto guest = signed_in("guest@ostrel.test");
     auto key = attach_upload(*admin, "levels.txt", "RL 12.400");
     auto rest = key.substr(std::string("mail-attachments/").size());
@@ -359,7 +348,6 @@ TEST_F(MailApi, AttachmentCountsKeysAndSizesAreLimited) {
 }
 
 TEST_F(MailApi, PastedImagesArePicturesOfAtMostFiveMegabytesSeenWithTheirMail) {
-    give_guest_mail_rights();
     auto post_image = [&](testing::Client& client, const std::string& type,
                           const std::string& bytes) {
         std::string boundary = "----mail-image";
@@ -399,7 +387,6 @@ TEST_F(MailApi, PastedImagesArePicturesOfAtMostFiveMegabytesSeenWithTheirMail) {
 }
 
 TEST_F(MailApi, ATransmittalIssuesTheRevision) {
-    give_guest_mail_rights();
     auto drawing = create("A-101.pdf", documents::test::labelled_pdf({"A-101"}),
                           {{"registered", 1}, {"documentNumber", "A-101"}, {"title", "Plan"}});
     auto guest = signed_in("guest@ostrel.test");
@@ -457,7 +444,6 @@ TEST_F(MailApi, ATransmittalIssuesTheRevision) {
 }
 
 TEST_F(MailApi, RepliesThreadAndStatusChangesKeepTheirHistory) {
-    give_guest_mail_rights();
     auto guest = signed_in("guest@ostrel.test");
     auto first = sent(*admin, form("Footing depth", {json::string(members["guest@ostrel.test"])}));
 

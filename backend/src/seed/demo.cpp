@@ -66,6 +66,13 @@ struct Builder {
         return id;
     }
 
+    void grant(const std::string& template_id, const char* scope, const char* category,
+               const char* key) {
+        tx.query("INSERT INTO permission_template_items (template_id, permission_id) "
+                 "VALUES ($1, $2)",
+                 {template_id, rights::permission_id(scope, category, key)});
+    }
+
     std::string member(const std::string& organisation_id, const std::string& user_id,
                        const db::Value& template_id, bool admin) {
         auto id = crypto::random_id();
@@ -126,6 +133,10 @@ void seed_demo(App& app) {
                                          {"can_manage_budget"});
         auto documents_only =
             b.template_of(harbour, "project", "Document Contributor", {"documents"});
+        // A guest reads the mail sent to them, replies and answers it; mail settings stay with
+        // the host.
+        b.grant(documents_only, "project", "mail", "can_view_mail");
+        b.grant(documents_only, "project", "mail", "can_send_mail");
         auto no_access = b.template_of(harbour, "project", "No Access", {"none"});
         auto kestrel_owner = b.template_of(kestrel, "organisation", "Organisation Owner", {});
         b.template_of(kestrel, "organisation", "Member", {"none"});
