@@ -63,6 +63,31 @@ describe('autosave', () => {
 		composer.stopAutosave();
 	});
 
+	it('leaves the form live while it saves, and a Send pressed meanwhile goes out after it', async () => {
+		const { composer, post } = harness();
+		let finish = () => {};
+		post.mockImplementationOnce(
+			() => new Promise((resolve) => (finish = () => resolve({ ok: true, status: 200, reply: { success: true, redirectTo: '/o/p/mail/create?edit=d1' } })))
+		);
+		composer.form.body = '<p>typed</p>';
+		const saving = composer.autosaveTick();
+		expect(composer.submitting).toBe(true);
+		expect(composer.locked).toBe(false);
+		const sending = composer.submit('send');
+		finish();
+		await saving;
+		expect(await sending).toBe(true);
+		expect(post.mock.calls.map((call) => call[0])).toEqual(['/api/projects/p1/mail?action=draft', '/api/projects/p1/mail?action=send']);
+		expect(post.mock.calls[1][1]).toMatchObject({ mailId: 'd1', isDraft: false });
+
+		// The writer's own save locks the form until it is done.
+		const { composer: other } = harness();
+		const saved = other.submit('draft');
+		expect(other.locked).toBe(true);
+		await saved;
+		expect(other.locked).toBe(false);
+	});
+
 	it('writes over the draft the page was opened to edit', async () => {
 		const { composer, post } = harness({ form: { data: { ...ready, body: '<p>x</p>', mailId: 'd7' } } }, 'd7');
 		await composer.autosaveTick();

@@ -49,6 +49,8 @@ export class MailComposer {
 	baseline = $state('');
 	errors: FormErrors = $state({});
 	submitting = $state(false);
+	autosaving = $state(false);
+	private running: Promise<boolean> | null = null;
 	draftId: string | null = $state(null);
 	/** Attachment names whose stored file is being deleted. */
 	deleting: string[] = $state([]);
@@ -70,13 +72,33 @@ export class MailComposer {
 		this.draftId = editId || this.form.mailId || null;
 	}
 
+	/**
+	 * The form's controls are locked only while the writer's own save or send runs. An autosave
+	 * runs behind the writer's back: locking the editor then would take its focus, and the words
+	 * typed after it would go nowhere.
+	 */
+	get locked(): boolean {
+		return this.submitting && !this.autosaving;
+	}
+
 	/** Validates and submits. Returns whether the backend stored the mail. */
 	async submit(action: 'send' | 'draft', options: { auto?: boolean } = {}): Promise<boolean> {
-		if (this.submitting) return false;
+		if (this.submitting) {
+			// Send or Save Draft pressed during an autosave runs once that is done, not never.
+			if (options.auto || !this.autosaving || !this.running) return false;
+			await this.running;
+			if (this.submitting) return false;
+		}
+		this.running = this.run(action, options);
+		return this.running;
+	}
+
+	private async run(action: 'send' | 'draft', options: { auto?: boolean }): Promise<boolean> {
 		const errors = validateForm(this.form);
 		if (!options.auto) this.errors = errors;
 		if (Object.keys(errors).length > 0) return false;
 		this.submitting = true;
+		this.autosaving = options.auto ?? false;
 		const form: MailForm = { ...$state.snapshot(this.form), isDraft: action === 'draft' };
 		try {
 			let result: JsonResult<Reply>;
@@ -100,6 +122,7 @@ export class MailComposer {
 			return true;
 		} finally {
 			this.submitting = false;
+			this.autosaving = false;
 		}
 	}
 
