@@ -3,14 +3,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { expect, test } from '@playwright/test';
 import type { Backend } from '../lib/backend';
-import { useBackendAndDesktop, startDrivenShell, waitFor, type DrivenShell, type Element, pathOf, openInApp } from './lib';
+import { useBackendAndDesktop, startDrivenShell, waitFor, type DrivenShell, type Element, pathOf, openInApp, ELEMENT_KEY } from './lib';
 
-// A mail composed and sent in the real shell. The attachment is chosen the way a desktop user
-// chooses it: the upload dialog's file input asks the web view for files, and the file comes
-// off the disk through the web view's file chooser, not from bytes made in the page.
+// A mail composed and sent in the real shell. The attachment goes through the upload dialog's
+// file input, the one the desktop's file chooser fills: WebDriver hands it a path on disk, and
+// the web view reads the file from there, not from bytes made in the page.
 
 const PASSWORD = 'Ostrel-demo-1';
-const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 
 interface Project {
 	organisationId: string;
@@ -108,8 +107,7 @@ test.describe('mail on the desktop', () => {
 			await clickWithText(shell, 'button', 'Add Attachment');
 			await clickWithText(shell, '[role=menuitem]', 'Local File');
 			await waitFor(() => session.executeScript<boolean>('return !!document.querySelector("[data-attachment-input]");'));
-			// The file input's own path on the desktop: WebDriver hands the path to the web view's
-			// file chooser, which reads the file from disk.
+			// What the file chooser does once a file is picked: the input gets a path on disk.
 			await session.sendKeys(await session.findElement('[data-attachment-input]'), join(dir, fileName));
 			await waitFor(async () => (await pageText(shell, '[data-upload-row="done"]')).includes(fileName), 30_000);
 			await clickWithText(shell, '[role=dialog] button', 'Attach');

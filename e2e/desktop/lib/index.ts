@@ -65,7 +65,7 @@ export {
 	type ShellProcess,
 	type ShellOptions
 } from './shell';
-export { Driver, Session, WebDriverError, type Element } from './webdriver';
+export { Driver, Session, WebDriverError, ELEMENT_KEY, type Element } from './webdriver';
 export { waitFor, freePort, sleep, killGroup } from './util';
 export { pathOf, openInApp } from './in-app';
 export { startTestServer, type TestServer, type Route } from './http-server';

@@ -2,7 +2,8 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { freePort, killGroup, sleep, waitFor } from './util';
 
-const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+/** The key under which WebDriver replies name an element (also from a script's return value). */
+export const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 
 export interface Element {
 	id: string;
