@@ -122,9 +122,14 @@ TEST_F(FilesApi, KeysAndPlacesAreChecked) {
     auto guest = server->client();
     guest.login("guest@ostrel.test");
     EXPECT_EQ(upload(guest, "documents/g.pdf", ids.harbour, ids.northgate, "x").status, 404);
-    // The guest may store documents in Riverside, but not mail attachments (no mail rights).
+    // The guest may store documents and mail attachments in Riverside; a member there without
+    // mail rights may not store mail attachments.
     EXPECT_EQ(upload(guest, "documents/g.pdf", ids.harbour, ids.riverside, "x").status, 200);
-    EXPECT_EQ(upload(guest, "mail-attachments/g.pdf", ids.harbour, ids.riverside, "x").status, 403);
+    EXPECT_EQ(upload(guest, "mail-attachments/g.pdf", ids.harbour, ids.riverside, "x").status, 200);
+    auto norights = server->client();
+    norights.login("norights@ostrel.test");
+    EXPECT_EQ(upload(norights, "mail-attachments/n.pdf", ids.harbour, ids.riverside, "x").status,
+              403);
     EXPECT_EQ(server->client().get("/api/files/storage/documents%2Fg.pdf").status, 401);
 }
 

@@ -74,8 +74,8 @@ TEST_F(MarkupApi, AnnotationsAreCreatedChangedAndDeleted) {
                                                       {"height", 0.05},
                                                       {"fontSize", 14},
                                                       {"fontFamily", "Arial, sans-serif"}}}};
-    // The guest takes part through another organisation and holds only documents rights:
-    // marking up needs nothing more.
+    // The guest takes part through another organisation and holds only documents and mail
+    // rights: marking up needs nothing more.
     auto guest = signed_in("guest@ostrel.test");
     auto second = add(guest, document, text);
 

@@ -49,8 +49,9 @@ TEST_F(OrganisationsApi, DemoUsersReceiveExactlyTheirRights) {
     auto guest = as("guest@ostrel.test");
     auto guest_project = guest.get(project_layout(ids, ids.harbour, ids.riverside)).json();
     const auto& guest_rights = guest_project.at("projectPermissions").as_object();
-    EXPECT_EQ(guest_rights.size(), 1u);
+    EXPECT_EQ(guest_rights.size(), 2u);
     EXPECT_TRUE(guest_rights.contains("documents"));
+    EXPECT_TRUE(guest_rights.contains("mail"));
     EXPECT_FALSE(guest_project.at("isHostOrganisation").as_bool());
 
     auto admin = as("admin@ostrel.test");
@@ -181,7 +182,7 @@ TEST_F(OrganisationsApi, SearchStaysInsideTheCallersTenant) {
             .get("/api/search?q=alex&organisationId=" + ids.harbour + "&projectId=" + ids.northgate)
             .status,
         404);
-    // In Riverside the guest has documents rights only, so no directory results.
+    // In Riverside the guest has no directory rights, so no directory results.
     auto riverside =
         guest
             .get("/api/search?q=alex&organisationId=" + ids.harbour + "&projectId=" + ids.riverside)
