@@ -2,6 +2,7 @@
 import { expect, test } from './support/backend-fixture';
 import { projectByName } from './support/demo';
 import { chooseOption, pickDatePreset } from './support/controls';
+import { documentSettings, registeredDocument } from './support/documents-api';
 import { pdfWithLines } from './support/documents-files';
 import { signInAt } from './support/session';
 
@@ -466,4 +467,37 @@ test('a batch whose middle file fails keeps the other two and views the last one
 	for (const name of ['batch-1.pdf', 'batch-3.pdf']) await expect(status(name)).toHaveAttribute('data-upload-status', 'uploaded');
 	await expect(page.locator('[data-upload-row="batch-3.pdf"]').getByText('Viewing', { exact: true })).toBeVisible();
 	await expect(page.locator('[data-details-form] input[readonly]').first()).toHaveValue('batch-3.pdf');
+});
+
+// Both moves start from the selection bar; a reload of the register after the action would
+// cancel the move and leave the user on the register.
+test('View Selected and Create Workflow take the selected documents to their screens', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const project = await projectByName(page, baseUrl, 'Riverside Tower');
+	await documentSettings(page, baseUrl, project);
+	const stamp = Date.now();
+	const numbers = [`HAND-1-${stamp}`, `HAND-2-${stamp}`];
+	const ids: string[] = [];
+	for (const number of numbers) ids.push(await registeredDocument(page, baseUrl, project, number));
+	const register = `${baseUrl}/${project.organisationId}/${project.projectId}/documents/register`;
+
+	const select = async () => {
+		await page.goto(register);
+		for (const number of numbers) {
+			await page.getByRole('row').filter({ has: page.getByRole('button', { name: number, exact: true }) }).getByRole('checkbox').check();
+		}
+		return page.getByRole('toolbar', { name: 'Selected rows' });
+	};
+
+	await (await select()).getByRole('button', { name: 'View Selected (2)' }).click();
+	await expect(page).toHaveURL(new RegExp(`/documents/view\\?ids=${ids.join(',')}$`));
+	// Long tab labels are shortened; the number leads each.
+	await expect(page.getByRole('tablist', { name: 'Open documents' }).getByRole('tab')).toHaveText(numbers.map((number) => new RegExp(`^${number} - `)));
+	await expect(page).toHaveURL(/\/documents\/view\?/);
+
+	await (await select()).getByRole('button', { name: 'Create Workflow' }).click();
+	await expect(page).toHaveURL(/\/documents\/workflows\/create$/);
+	await expect(page.getByRole('heading', { name: 'Create Workflow' })).toBeVisible();
+	expect(JSON.parse((await page.evaluate(() => localStorage.getItem('preselectedDocuments'))) ?? '[]')).toEqual(ids);
+	await expect(page).toHaveURL(/\/documents\/workflows\/create$/);
 });

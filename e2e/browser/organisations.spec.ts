@@ -2,7 +2,9 @@ import type { Browser, Page } from '@playwright/test';
 import type { Backend } from '../lib/backend';
 import { expect, test } from './support/backend-fixture';
 import { searchAndChoose } from './support/controls';
+import { projectByName } from './support/demo';
 import { finishOnboarding, nameAndSkipDetails, nameOrganisation, signUp } from './support/onboarding';
+import { signInAt } from './support/session';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
@@ -191,4 +193,43 @@ test.describe('organisations', () => {
 		await joiner.goto(`${baseUrl}/${organisationId}/${projectId}/dashboard`);
 		await expect(joiner.getByRole('navigation', { name: 'Sidebar' })).toContainText(projectName);
 	});
+});
+
+// The frame's project list follows a rename and a delete at once, without a reload; the delete
+// asks for the exact saved name, case included.
+test('a renamed project shows in the switcher at once, and a deleted one leaves it', async ({ page, baseUrl }) => {
+	await signInAt(page, baseUrl, 'admin@ostrel.test');
+	const { organisationId } = await projectByName(page, baseUrl, 'Riverside Tower');
+	const stamp = Date.now();
+	const made = await page.request.post(`${baseUrl}/api/add-project`, { data: { name: `Quay ${stamp}`, organisationId } });
+	expect(made.ok()).toBe(true);
+	const { projectId } = (await made.json()) as { projectId: string };
+	const renamed = `Quay Wharf ${stamp}`;
+
+	await page.goto(`${baseUrl}/${organisationId}/${projectId}/settings`);
+	await expect(page.getByRole('heading', { name: 'Project Configuration' })).toBeVisible();
+	await page.getByLabel('Project name').fill(renamed);
+	await page.getByRole('button', { name: 'Save Project Information' }).click();
+	await expect(page.getByText('Project information updated successfully')).toBeVisible();
+	const switcherOffers = async (name: string) => {
+		await page.getByTestId('switcher').click();
+		const offered = await page.getByRole('option', { name: new RegExp(name) }).count();
+		await page.keyboard.press('Escape');
+		return offered;
+	};
+	expect(await switcherOffers(renamed)).toBe(1);
+	expect(await switcherOffers(`Quay ${stamp}`)).toBe(0);
+
+	const field = page.getByLabel(`Type ${renamed} to confirm`);
+	await field.fill(renamed.toLowerCase());
+	await page.getByRole('button', { name: 'Delete Project' }).click();
+	await expect(page.getByText('Project name does not match. Please type the exact project name to confirm.')).toBeVisible();
+	await expect(page.getByRole('alertdialog')).toHaveCount(0);
+	await field.fill(renamed);
+	await page.getByRole('button', { name: 'Delete Project' }).click();
+	await page.getByRole('alertdialog').getByRole('button', { name: 'Delete' }).click();
+	await expect(page.getByText('Project deleted successfully')).toBeVisible();
+	await expect(page).toHaveURL(new RegExp(`/${organisationId}/dashboard$`));
+	expect(await switcherOffers(renamed)).toBe(0);
+	expect(await switcherOffers('Riverside Tower')).toBe(1);
 });

@@ -155,7 +155,7 @@ std::vector<OptionEntry> create_defaults(db::Connection& tx, std::string_view or
 
 std::size_t activate_organisation_entries_of(db::Connection& tx, std::string_view organisation_id,
                                              std::string_view project_id,
-                                             std::initializer_list<std::string_view> kinds) {
+                                             const std::vector<std::string_view>& kinds) {
     std::string sql = "SELECT id FROM option_entries WHERE organisation_id = $1 AND "
                       "project_id = '' AND kind IN (";
     db::Params params{organisation_id};

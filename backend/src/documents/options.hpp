@@ -5,8 +5,8 @@
 #include "core/db.hpp"
 #include "core/json.hpp"
 
-#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace ostrel::documents {
 
@@ -45,7 +45,7 @@ std::vector<OptionEntry> create_defaults(db::Connection& tx, std::string_view or
 // Switches every organisation-level entry of `kinds` on for the project; returns how many.
 std::size_t activate_organisation_entries_of(db::Connection& tx, std::string_view organisation_id,
                                              std::string_view project_id,
-                                             std::initializer_list<std::string_view> kinds);
+                                             const std::vector<std::string_view>& kinds);
 // Switches every organisation-level document entry on for the project; returns how many.
 std::size_t activate_organisation_entries(db::Connection& tx, std::string_view organisation_id,
                                           std::string_view project_id);

@@ -104,13 +104,13 @@ void search(App& app, Access& access, const ProjectAccess& project, const std::s
 void add_routes(http::Router& router, App& app) {
     organisations::register_tool({
         "mail",
-        [](db::Connection& tx, std::string_view organisation_id) {
-            for (auto kind : {ListKind::type, ListKind::status, ListKind::response}) {
-                create_defaults(tx, organisation_id, "", kind);
+        {kind_name(ListKind::type), kind_name(ListKind::status), kind_name(ListKind::response)},
+        [](db::Connection& tx, std::string_view organisation_id, std::string_view kind) {
+            for (auto each : {ListKind::type, ListKind::status, ListKind::response}) {
+                if (kind_name(each) == kind) {
+                    create_defaults(tx, organisation_id, "", each);
+                }
             }
-        },
-        [](db::Connection& tx, std::string_view organisation_id, std::string_view project_id) {
-            return activate_organisation_entries(tx, organisation_id, project_id);
         },
     });
     organisations::register_project_search("mail", search);

@@ -2,6 +2,7 @@
 // applications, against a real server on loopback.
 #include "testing/server_process.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -487,6 +488,103 @@ TEST_F(SetupApi, ToolDefaultsSeedTheOrganisationAndActivationCopiesThemIntoAProj
                   .json()["activated"]
                   .as_int64(),
               first);
+}
+
+// A server of its own: the fixture edits an organisation's lists in the database.
+class ToolListsApi : public SetupApi {
+  protected:
+    static std::vector<std::string> organisation_list(db::Connection& database,
+                                                      const std::string& organisation,
+                                                      const std::string& kind) {
+        std::vector<std::string> names;
+        for (const auto& row :
+             database.query("SELECT name FROM option_entries WHERE organisation_id = $1 AND "
+                            "project_id = '' AND kind = $2 ORDER BY name",
+                            {organisation, kind})) {
+            names.push_back(row.text(0));
+        }
+        return names;
+    }
+};
+
+// Each list the organisation never set up gets its defaults when a project activates the
+// templates; a list it did set up is copied as it is, never topped up with defaults.
+TEST_F(ToolListsApi, ActivationSeedsEachMissingListAndLeavesTheOthersAsTheyAre) {
+    auto admin = as("admin@ostrel.test");
+    auto made =
+        admin.post("/api/organisations", json::object{{"name", "Tern Civil"},
+                                                      {"accountType", "host"},
+                                                      {"paymentMethodId", payment_method(admin)}});
+    ASSERT_EQ(made.status, 200) << made.body;
+    auto organisation = std::string(made.json()["data"].as_object()["id"].as_string());
+    auto project_reply = admin.post(
+        "/api/add-project", json::object{{"name", "Tern Yard"}, {"organisationId", organisation}});
+    ASSERT_EQ(project_reply.status, 200) << project_reply.body;
+    auto project = std::string(project_reply.json()["projectId"].as_string());
+
+    // The organisation set up its mail lists, with statuses of its own, and no document lists.
+    ASSERT_EQ(
+        admin.post("/api/tool-defaults", json::object{{"organisationId", organisation}}).status,
+        200);
+    auto database = server->open_database();
+    database->query("DELETE FROM option_entries WHERE organisation_id = $1 AND kind IN "
+                    "('document_type', 'document_status', 'document_discipline')",
+                    {organisation});
+    database->query("DELETE FROM option_entries WHERE organisation_id = $1 AND "
+                    "kind = 'mail_status' AND name <> 'Open'",
+                    {organisation});
+    database->query("UPDATE option_entries SET name = 'Awaiting Site' WHERE organisation_id = $1 "
+                    "AND kind = 'mail_status'",
+                    {organisation});
+    auto mail_types = organisation_list(*database, organisation, "mail_type");
+    auto mail_responses = organisation_list(*database, organisation, "mail_response");
+    ASSERT_FALSE(mail_types.empty());
+    ASSERT_TRUE(organisation_list(*database, organisation, "document_type").empty());
+
+    const auto activate = "/api/projects/" + project + "/activate-templates";
+    const json::object body{{"organisationId", organisation}};
+    auto activated = admin.post(activate, body);
+    ASSERT_EQ(activated.status, 200) << activated.body;
+
+    std::map<std::string, std::vector<std::string>> seeded;
+    for (const char* kind : {"document_type", "document_status", "document_discipline"}) {
+        seeded[kind] = organisation_list(*database, organisation, kind);
+        EXPECT_FALSE(seeded[kind].empty()) << kind;
+    }
+    EXPECT_NE(std::find(seeded["document_type"].begin(), seeded["document_type"].end(), "Drawing"),
+              seeded["document_type"].end());
+    EXPECT_EQ(organisation_list(*database, organisation, "mail_status"),
+              std::vector<std::string>{"Awaiting Site"});
+    EXPECT_EQ(organisation_list(*database, organisation, "mail_type"), mail_types);
+    EXPECT_EQ(organisation_list(*database, organisation, "mail_response"), mail_responses);
+
+    // The project offers the seeded document lists and the organisation's own mail statuses.
+    auto lists = admin
+                     .get("/api/documents/templates?organisationId=" + organisation +
+                          "&projectId=" + project)
+                     .json();
+    EXPECT_EQ(lists["documentTypes"].as_array().size(), seeded["document_type"].size())
+        << json::serialize(lists);
+    EXPECT_EQ(lists["documentStatuses"].as_array().size(), seeded["document_status"].size());
+    EXPECT_EQ(database->scalar("SELECT COUNT(*) FROM option_activations a JOIN option_entries e "
+                               "ON e.id = a.entry_id WHERE a.project_id = $1 AND "
+                               "a.is_active = 1 AND e.kind = 'mail_status'",
+                               {project}),
+              1);
+
+    // Activating again, and the defaults hook, add nothing anywhere.
+    auto again = admin.post(activate, body);
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(again.json()["activated"].as_int64(), activated.json()["activated"].as_int64());
+    ASSERT_EQ(
+        admin.post("/api/tool-defaults", json::object{{"organisationId", organisation}}).status,
+        200);
+    for (const auto& [kind, names] : seeded) {
+        EXPECT_EQ(organisation_list(*database, organisation, kind), names) << kind;
+    }
+    EXPECT_EQ(organisation_list(*database, organisation, "mail_status"),
+              std::vector<std::string>{"Awaiting Site"});
+    EXPECT_EQ(organisation_list(*database, organisation, "mail_type"), mail_types);
 }
 
 TEST_F(SetupApi, ProjectInformationIsCheckedFieldByField) {

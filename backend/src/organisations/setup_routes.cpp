@@ -368,18 +368,16 @@ http::Response add_project(App& app, http::Request& request, Scope& scope) {
 
 http::Response activate_templates(App& app, http::Request&, Scope& scope) {
     const auto& project = *scope.project;
-    // An organisation that never set up its lists gets the defaults first, so that the new
-    // project's wizard does not end in a dead end; only someone who may manage the
-    // organisation's lists may cause that.
+    // A list the organisation never set up gets its defaults first, tool by tool and kind by
+    // kind: an organisation that only set up mail would otherwise start every project with no
+    // document types. Only someone who may manage the organisation's lists may cause that.
     bool may_seed = scope.caller().holds_in_organisation(project.organisation_id, "tools",
                                                          {"can_manage_organisation_tools"});
     auto count = app.database->transaction([&](db::Connection& tx) {
-        auto activated = activate_tool_lists(tx, project.organisation_id, project.project_id);
-        if (activated == 0 && may_seed) {
+        if (may_seed) {
             seed_tool_defaults(tx, project.organisation_id);
-            activated = activate_tool_lists(tx, project.organisation_id, project.project_id);
         }
-        return activated;
+        return activate_tool_lists(tx, project.organisation_id, project.project_id);
     });
     if (count == 0) {
         return fail(409, "The organisation has no templates to activate");

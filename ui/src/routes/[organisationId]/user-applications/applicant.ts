@@ -15,3 +15,12 @@ export function reviewBody(applicationId: string, templateId: string, response: 
 	if (response.trim()) body.adminResponse = response.trim();
 	return body;
 }
+
+/** Who started the application: the person, or a project administrator who placed them. */
+export function applicationSource(
+	application: Pick<MembershipApplication, 'initiatedByUserId' | 'initiatorFirstName' | 'initiatorLastName' | 'projectName'>
+): string {
+	if (!application.initiatedByUserId) return 'User Request';
+	const initiator = [application.initiatorFirstName, application.initiatorLastName].filter(Boolean).join(' ');
+	return ['Added by Project Admin', initiator, application.projectName ? `for project ${application.projectName}` : ''].filter(Boolean).join(' ');
+}
