@@ -4,37 +4,11 @@
 // frame time runs from the move to the end of the frame that shows it (the layer's redraw,
 // style, layout and paint). The frame rate limit is lifted so that a step never waits for vsync.
 //   drag.mjs BASE_URL ANNOTATIONS STEPS
-import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
-
-const require = createRequire(fileURLToPath(new URL('../../e2e/package.json', import.meta.url)));
-const { chromium } = require('playwright-core');
+import { demoProject, launch, registerPdf, textPdf } from './session.mjs';
 
 const [base, countText, stepsText] = process.argv.slice(2);
 const count = Number(countText ?? 1000);
 const steps = Number(stepsText ?? 120);
-
-/** A one-page A4 PDF with a line of text. */
-function pdf(text) {
-	const stream = `BT /F1 24 Tf 72 700 Td (${text}) Tj ET`;
-	const objects = [
-		'<< /Type /Catalog /Pages 2 0 R >>',
-		'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
-		'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>',
-		`<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`,
-		'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'
-	];
-	let body = '%PDF-1.4\n';
-	const offsets = [];
-	objects.forEach((object, index) => {
-		offsets.push(body.length);
-		body += `${index + 1} 0 obj\n${object}\nendobj\n`;
-	});
-	const xref = body.length;
-	body += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('')}`;
-	body += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-	return Buffer.from(body, 'latin1');
-}
 
 const style = { borderColor: '#4ECDC4', borderWidth: 2, fillColor: '#4ECDC4', fillOpacity: 0 };
 // The dragged shape, drawn last so that it is the topmost; the others keep clear of its path.
@@ -43,13 +17,7 @@ const dragged = { x: 0.45, y: 0.3, width: 0.1, height: 0.06 };
 /** Drags the topmost of `count` shapes on a new document's page; the frame time of each step. */
 async function dragOver(context, project, number, count) {
 	const api = context.request;
-	const key = `documents/bench${Date.now()}-${number}.pdf`;
-	const query = `key=${encodeURIComponent(key)}&projectId=${project.projectId}&organisationId=${project.organisationId}`;
-	const stored = await api.post(`${base}/api/files/storage?${query}`, { multipart: { file: { name: `${number}.pdf`, mimeType: 'application/pdf', buffer: pdf(number) } } });
-	const { documentId } = await stored.json();
-	await api.post(`${base}/api/documents/register/create`, {
-		data: { documentId, documentNumber: number, title: 'Drag bench', revision: '1', discipline: 'General', organisationId: project.organisationId }
-	});
+	const documentId = await registerPdf(api, base, project, { number, title: 'Drag bench', buffer: textPdf(number, [595, 842]) });
 
 	// A grid of small shapes over the page, minus the band the drag runs through.
 	const boxes = [];
@@ -137,20 +105,10 @@ function summary(times) {
 	return { median: pick(0.5), text: `mean ${mean.toFixed(1)} ms, median ${pick(0.5).toFixed(1)} ms, p95 ${pick(0.95).toFixed(1)} ms` };
 }
 
-const browser = await chromium.launch({
-	executablePath: '/usr/bin/chromium',
-	args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-gpu-vsync', '--disable-frame-rate-limit']
-});
+const browser = await launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
 try {
 	const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
-	const api = context.request;
-	const login = await api.post(`${base}/api/auth/login`, { data: { email: 'admin@ostrel.test', password: 'Ostrel-demo-1' } });
-	if (!login.ok()) throw new Error(`sign-in failed: ${login.status()}`);
-	const layout = await (await api.get(`${base}/api/layout`)).json();
-	const project = layout.header.projects.find((entry) => entry.name === 'Riverside Tower');
-	for (const list of ['document-types', 'document-statuses', 'document-disciplines']) {
-		await api.post(`${base}/api/projects/${project.projectId}/documents/templates/${list}/defaults`, { data: { organisationId: project.organisationId } });
-	}
+	const project = await demoProject(context.request, base);
 	const reference = summary(await dragOver(context, project, 'BD-REF', 10));
 	const measured = summary(await dragOver(context, project, 'BD-MANY', count));
 	console.log(`viewer drag, ${steps} steps: 10 annotations ${reference.text}; ${count} annotations ${measured.text}`);

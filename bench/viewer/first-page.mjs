@@ -5,14 +5,13 @@
 //   BENCH_REPS=7  BENCH_SEGMENTS=150000
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { createRequire } from 'node:module';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { launch, pdfFile } from './session.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '..', '..');
 const uiBuild = join(root, 'ui', 'build');
-const { chromium } = createRequire(join(root, 'e2e', 'package.json'))('@playwright/test');
 const reps = Number(process.env.BENCH_REPS ?? 7);
 const segments = Number(process.env.BENCH_SEGMENTS ?? 150000);
 
@@ -33,16 +32,7 @@ function a1Drawing(count) {
 		'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 2384 1684] /Contents 4 0 R >>',
 		`<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`
 	];
-	let body = '%PDF-1.4\n';
-	const offsets = [];
-	objects.forEach((object, i) => {
-		offsets.push(body.length);
-		body += `${i + 1} 0 obj\n${object}\nendobj\n`;
-	});
-	const xref = body.length;
-	body += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('')}`;
-	body += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-	return Buffer.from(body, 'latin1');
+	return pdfFile(objects);
 }
 
 // The bare page: pdf.js's viewer components with the options the app's viewer page uses.
@@ -107,7 +97,7 @@ async function main() {
 	if (!existsSync(join(uiBuild, 'pdfjs', 'web', 'viewer.html'))) throw new Error('build the UI first (make ui)');
 	const drawing = a1Drawing(segments);
 	const { server, url } = await serve(drawing);
-	const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+	const browser = await launch();
 	const times = { bare: [], ours: [] };
 	try {
 		for (let i = 0; i < reps + 1; i++) {

@@ -1,114 +1,184 @@
 #!/usr/bin/env node
 // Retained heap of the viewer screen across opening and closing PDF tabs: one document stays
 // open as the anchor; each round opens another registered PDF in a new tab through the
-// screen's own "+" and document selector, waits for the viewer frame, and closes the tab.
-//   tabs.mjs BASE_URL TABS
-import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
-
-const require = createRequire(fileURLToPath(new URL('../../e2e/package.json', import.meta.url)));
-const { chromium } = require('playwright-core');
+// screen's own "+" and document selector, waits for its page to be drawn, and closes the tab.
+//
+// The page is driven over a bare DevTools connection with no inspector domain enabled. A test
+// driver enables the network, console and runtime domains, and those keep every request, response
+// body and logged object of the page alive: growth that is the inspector's, not the app's.
+//   node --experimental-websocket tabs.mjs BASE_URL TABS
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { demoProject, registerPdf, request, textPdf } from './session.mjs';
 
 const [base, tabsText] = process.argv.slice(2);
 const rounds = Number(tabsText ?? 20);
 
-/** A one-page PDF with a line of text. */
-function pdf(text) {
-	const stream = `BT /F1 24 Tf 72 700 Td (${text}) Tj ET`;
-	const objects = [
-		'<< /Type /Catalog /Pages 2 0 R >>',
-		'<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
-		'<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>',
-		`<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`,
-		'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'
-	];
-	let body = '%PDF-1.4\n';
-	const offsets = [];
-	objects.forEach((object, index) => {
-		offsets.push(body.length);
-		body += `${index + 1} 0 obj\n${object}\nendobj\n`;
+// Compiled code is the engine's cache, not state the page keeps: it grows over the first rounds
+// as functions get hot and are compiled again by the optimising tiers, and old bytecode is
+// flushed at the collector's whim. The interpreter alone, with its bytecode kept, leaves the
+// heap to what the page holds. The objects, frames and URLs the app keeps are the same.
+const JS_FLAGS = '--no-sparkplug --no-maglev --no-turbofan --no-flush-bytecode';
+
+/** Headless Chromium with a DevTools socket; resolves to its browser endpoint. */
+function startChromium(profile) {
+	const child = spawn(
+		'/usr/bin/chromium',
+		['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check', '--disable-extensions', '--remote-debugging-port=0', `--user-data-dir=${profile}`, '--window-size=1400,900', `--js-flags=${JS_FLAGS}`, 'about:blank'],
+		{ stdio: ['ignore', 'ignore', 'pipe'] }
+	);
+	const endpoint = new Promise((resolve, reject) => {
+		const lines = createInterface({ input: child.stderr });
+		lines.on('line', (line) => {
+			const found = /DevTools listening on (ws:\/\/\S+)/.exec(line);
+			if (found) resolve(found[1]);
+		});
+		child.on('exit', (code) => reject(new Error(`chromium exited (${code})`)));
 	});
-	const xref = body.length;
-	body += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('')}`;
-	body += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-	return Buffer.from(body, 'latin1');
+	return { child, endpoint };
 }
 
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu', '--no-first-run'] });
+/** A DevTools connection: `send(method, params, sessionId)`. */
+async function connect(url) {
+	const socket = new WebSocket(url);
+	await new Promise((resolve, reject) => {
+		socket.onopen = resolve;
+		socket.onerror = () => reject(new Error('DevTools connection failed'));
+	});
+	let next = 0;
+	const waiting = new Map();
+	socket.onmessage = (event) => {
+		const message = JSON.parse(event.data);
+		const call = waiting.get(message.id);
+		if (!call) return;
+		waiting.delete(message.id);
+		if (message.error) call.reject(new Error(`${call.method}: ${message.error.message}`));
+		else call.resolve(message.result);
+	};
+	return {
+		send(method, params = {}, sessionId) {
+			const id = ++next;
+			socket.send(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }));
+			return new Promise((resolve, reject) => waiting.set(id, { resolve, reject, method }));
+		},
+		close: () => socket.close()
+	};
+}
+
+const profile = mkdtempSync(join(tmpdir(), 'bench-tabs-'));
+const { child, endpoint } = startChromium(profile);
+const setup = await request.newContext();
 try {
-	const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-	const api = context.request;
-	const login = await api.post(`${base}/api/auth/login`, { data: { email: 'admin@ostrel.test', password: 'Ostrel-demo-1' } });
-	if (!login.ok()) throw new Error(`sign-in failed: ${login.status()}`);
-	const layout = await (await api.get(`${base}/api/layout`)).json();
-	const project = layout.header.projects.find((entry) => entry.name === 'Riverside Tower');
-	for (const list of ['document-types', 'document-statuses', 'document-disciplines']) {
-		await api.post(`${base}/api/projects/${project.projectId}/documents/templates/${list}/defaults`, { data: { organisationId: project.organisationId } });
-	}
+	const project = await demoProject(setup, base);
 	const ids = [];
 	for (let i = 0; i <= rounds; i++) {
 		const number = `BV-${String(i).padStart(3, '0')}`;
-		const key = `documents/bench${Date.now()}${i}-${number}.pdf`;
-		const query = `key=${encodeURIComponent(key)}&projectId=${project.projectId}&organisationId=${project.organisationId}`;
-		const stored = await api.post(`${base}/api/files/storage?${query}`, { multipart: { file: { name: `${number}.pdf`, mimeType: 'application/pdf', buffer: pdf(number) } } });
-		const { documentId } = await stored.json();
-		await api.post(`${base}/api/documents/register/create`, {
-			data: { documentId, documentNumber: number, title: `Bench ${number}`, revision: '1', discipline: 'General', organisationId: project.organisationId }
-		});
-		await api.post(`${base}/api/documents/register-status`, { data: { documentIds: [documentId] } });
-		ids.push({ documentId, number });
+		ids.push({ number, documentId: await registerPdf(setup, base, project, { number, title: `Bench ${number}`, buffer: textPdf(number), registered: true }) });
 	}
 
-	const page = await context.newPage();
-	const cdp = await context.newCDPSession(page);
-	const retained = async () => {
-		// Twice: the first pass frees what finalisers release.
-		await cdp.send('HeapProfiler.collectGarbage');
-		await cdp.send('HeapProfiler.collectGarbage');
-		return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+	const cdp = await connect(await endpoint);
+	const { targetId } = await cdp.send('Target.createTarget', { url: 'about:blank' });
+	const { sessionId } = await cdp.send('Target.attachToTarget', { targetId, flatten: true });
+	const send = (method, params) => cdp.send(method, params, sessionId);
+	/** Runs an expression in the page and returns its (awaited) value. */
+	const run = async (expression) => {
+		const { result, exceptionDetails } = await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+		if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+		return result.value;
 	};
+	/** Waits until the expression is true in the page. */
+	const until = (expression, what, timeout = 30_000) =>
+		run(`new Promise((resolve, reject) => {
+			const started = performance.now();
+			const check = () => {
+				if (${expression}) return resolve(true);
+				if (performance.now() - started > ${timeout}) return reject(new Error(${JSON.stringify(`timed out waiting for ${what}`)}));
+				setTimeout(check, 50);
+			};
+			check();
+		})`);
+	const navigate = async (url) => {
+		await send('Page.navigate', { url });
+		await until(`location.href === ${JSON.stringify(url)} && document.readyState === 'complete'`, url);
+	};
+	// The frame of a pane once its page is drawn (the markup layer sits over a rendered page).
+	const drawn = (id) => `document.querySelector('[data-document-pane="${id}"] iframe')?.contentDocument?.querySelector('.page canvas') != null`;
+
+	await navigate(`${base}/auth`);
+	const signedIn = await run(`fetch('/api/auth/login', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ email: 'admin@ostrel.test', password: 'Ostrel-demo-1' }) }).then((r) => r.ok)`);
+	if (!signedIn) throw new Error('sign-in in the page failed');
+
+	// Both points are taken the same way: the inspector's console store emptied, then forced
+	// collections until the heap stops shrinking (finalisers and weak references free more on
+	// a later pass), with a task turn between passes.
+	const retained = async () => {
+		await send('Runtime.discardConsoleEntries');
+		let used = Infinity;
+		for (let pass = 0; pass < 8; pass++) {
+			await send('HeapProfiler.collectGarbage');
+			await run('new Promise((resolve) => setTimeout(resolve, 50))');
+			const now = (await send('Runtime.getHeapUsage')).usedSize;
+			if (now >= used * 0.999) return Math.min(now, used);
+			used = now;
+		}
+		return used;
+	};
+
 	const [anchor, ...others] = ids;
-	await page.goto(`${base}/${project.organisationId}/${project.projectId}/documents/view?ids=${anchor.documentId}`);
-	await page.locator(`[data-document-pane="${anchor.documentId}"] iframe`).waitFor();
+	const screen = `${base}/${project.organisationId}/${project.projectId}/documents/view?ids=${anchor.documentId}`;
+	await navigate(screen);
+	await until(drawn(anchor.documentId), 'the anchor document');
+	const historyAtStart = await run('history.length');
 
 	let first = 0;
 	let middle = 0;
 	let last = 0;
 	let firstCounters = null;
-	// Compiled code and the browser's bounded buffers (performance entries, the inspector's
-	// network records) grow over the first rounds whatever the page does.
-	const WARM_ROUNDS = 5;
-	let warm = 0;
+	const half = Math.floor(others.length / 2);
 	for (const [round, { documentId, number }] of others.entries()) {
-		await page.getByRole('button', { name: 'New Tab' }).click();
-		await page.getByPlaceholder('Search documents...').fill(number);
-		await page.getByRole('option', { name: `${number} - Bench ${number}` }).click();
-		await page.locator(`[data-document-pane="${documentId}"] iframe`).waitFor();
-		// Let the frame load and draw its page before it is closed again.
-		await page.waitForTimeout(1500);
-		await page.locator(`[data-viewer-tab="${documentId}"]`).getByRole('button', { name: 'Close tab' }).click();
-		await page.locator(`[data-viewer-tab="${documentId}"]`).waitFor({ state: 'detached' });
-		await page.waitForTimeout(300);
+		await run(`document.querySelector('button[aria-label="New Tab"]').click()`);
+		await until(`document.querySelector('input[placeholder="Search documents..."]')`, 'the document selector');
+		await run(`(() => {
+			const input = document.querySelector('input[placeholder="Search documents..."]');
+			input.value = ${JSON.stringify(number)};
+			input.dispatchEvent(new Event('input', { bubbles: true }));
+		})()`);
+		const option = `[...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.includes(${JSON.stringify(`${number} - Bench ${number}`)}))`;
+		await until(option, `the option of ${number}`);
+		await run(`${option}.click()`);
+		await until(drawn(documentId), `the page of ${number}`);
+		// Let the frame settle (annotations, cross-reference lookups) before it is closed again.
+		await run('new Promise((resolve) => setTimeout(resolve, 1000))');
+		await run(`document.querySelector('[data-viewer-tab="${documentId}"] button[aria-label="Close tab"]').click()`);
+		await until(`!document.querySelector('[data-viewer-tab="${documentId}"]') && !document.querySelector('[data-document-pane="${documentId}"]')`, `the close of ${number}`);
+		await run('new Promise((resolve) => setTimeout(resolve, 300))');
 		const now = await retained();
 		if (round === 0) {
 			first = now;
-			firstCounters = await cdp.send('Memory.getDOMCounters');
+			firstCounters = await send('Memory.getDOMCounters');
 		}
-		if (round === Math.floor(others.length / 2) - 1) middle = now;
-		if (round === WARM_ROUNDS - 1) warm = now;
+		if (round === half - 1) middle = now;
 		last = now;
 	}
-	const mb = (bytes) => (bytes / 1048576).toFixed(1);
+	const lastCounters = await send('Memory.getDOMCounters');
+	const historyAtEnd = await run('history.length');
+
+	const mb = (bytes) => (bytes / 1048576).toFixed(2);
 	const ratio = last / first;
-	console.log(`viewer tabs: retained heap after the first close ${mb(first)} MB, after close ${Math.floor(others.length / 2)} ${mb(middle)} MB, after close ${others.length} ${mb(last)} MB`);
-	// A leak grows with every tab; warming up (compiled code, caches) levels off by the middle.
+	console.log(`viewer tabs: retained heap after the first close ${mb(first)} MB, after close ${half} ${mb(middle)} MB, after close ${others.length} ${mb(last)} MB`);
 	console.log(`second half growth: ${mb(last - middle)} MB`);
-	console.log(`ratio: ${ratio.toFixed(2)}x; target <= 1.10x: ${ratio <= 1.1 ? 'met' : 'NOT met'}`);
+	console.log(`ratio: ${ratio.toFixed(3)}x; target <= 1.10x: ${ratio <= 1.1 ? 'met' : 'NOT met'}`);
 	// A leaked frame keeps its document, its nodes and its listeners: these counts grow with it.
-	console.log(`against close ${WARM_ROUNDS} (warmed up): ${(last / warm).toFixed(2)}x`);
-	const lastCounters = await cdp.send('Memory.getDOMCounters');
 	const counts = (c) => `${c.documents} documents, ${c.nodes} nodes, ${c.jsEventListeners} listeners`;
 	console.log(`DOM after the first close: ${counts(firstCounters)}; after the last: ${counts(lastCounters)}`);
+	console.log(`history entries: ${historyAtStart} before the first tab, ${historyAtEnd} after the last close`);
+	cdp.close();
 } finally {
-	await browser.close();
+	await setup.dispose();
+	child.kill();
+	await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
+	rmSync(profile, { recursive: true, force: true });
 }

@@ -218,4 +218,55 @@ test.describe('markup in the viewer screen', () => {
 		await link.click();
 		await expect(page).toHaveURL(new RegExp(`ids=[^&]*${target}`));
 	});
+
+	/** A fresh one-page drawing opened in the viewer screen; its markup layer and a way to refuse new shapes. */
+	async function openDrawing(page: Page, baseUrl: string, number: string) {
+		await signInAt(page, baseUrl, 'admin@ostrel.test');
+		const project = await projectByName(page, baseUrl, 'Riverside Tower');
+		await documentSettings(page, baseUrl, project);
+		const id = await drawing(page, baseUrl, project, `${number}-${Date.now().toString(36).slice(-5).toUpperCase()}`, [['Refusal sheet']]);
+		await page.goto(`${baseUrl}/${project.organisationId}/${project.projectId}/documents/view?ids=${id}`);
+		const layer = page.frameLocator('iframe[title="PDF document"]').locator('.page[data-page-number="1"] svg.markup-layer');
+		await expect(layer).toBeAttached();
+		const refuseCreates = () => page.route(`**/api/documents/${id}/annotations`, (route) => (route.request().method() === 'POST' ? route.fulfill({ status: 500, contentType: 'application/json', body: '{"success":false}' }) : route.continue()));
+		return { id, layer, refuseCreates };
+	}
+
+	test('a shape the server refuses to create is not left on the page, and the user is told', async ({ page, baseUrl }) => {
+		const { id, layer, refuseCreates } = await openDrawing(page, baseUrl, 'RC');
+		await refuseCreates();
+		await page.getByRole('button', { name: 'Rectangle (R)' }).click();
+		const refused = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().endsWith(`/${id}/annotations`));
+		await dragOnPage(page, [0.2, 0.3], [0.4, 0.45]);
+		expect((await refused).status()).toBe(500);
+		await expect(page.getByText('Failed to create annotation')).toBeVisible();
+		// Neither the shape nor its dashed preview stays once the server's list is drawn again.
+		await expect(layer.locator('g[data-annotation-id]')).toHaveCount(0);
+		await expect(layer.locator('rect, ellipse, line, path')).toHaveCount(0);
+		expect(await stored(page, baseUrl, id)).toEqual([]);
+	});
+
+	test('a paste the server refuses leaves only the original, and the user is told', async ({ page, baseUrl }) => {
+		const { id, layer, refuseCreates } = await openDrawing(page, baseUrl, 'RP');
+		await page.getByRole('button', { name: 'Rectangle (R)' }).click();
+		await dragOnPage(page, [0.2, 0.3], [0.4, 0.45]);
+		await expect(layer.locator('g[data-type="rectangle"]')).toHaveCount(1);
+		await page.getByRole('button', { name: 'Select tool (V)' }).click();
+		await dragOnPage(page, [0.3, 0.4], [0.3, 0.4]);
+		await expect(page.getByTestId('selection-count')).toHaveText('1 selected');
+
+		await refuseCreates();
+		// Once from the keyboard, once from the context menu at another spot.
+		await page.keyboard.press('Control+c');
+		await page.keyboard.press('Control+v');
+		await expect(page.getByText('Failed to paste annotation')).toBeVisible();
+		await expect(layer.locator('g[data-annotation-id]')).toHaveCount(1);
+		await expect(page.getByText('Failed to paste annotation')).toHaveCount(0, { timeout: 15_000 });
+		const box = (await layer.boundingBox())!;
+		await page.mouse.click(box.x + box.width * 0.7, box.y + box.height * 0.7, { button: 'right' });
+		await page.getByRole('menuitem', { name: 'Paste' }).click();
+		await expect(page.getByText('Failed to paste annotation')).toBeVisible();
+		await expect(layer.locator('g[data-annotation-id]')).toHaveCount(1);
+		expect((await stored(page, baseUrl, id)).map((a) => a.annotationType)).toEqual(['rectangle']);
+	});
 });

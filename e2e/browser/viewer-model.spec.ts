@@ -66,6 +66,9 @@ test('an IFC model opens in the model viewer and is drawn', async ({ page, baseU
 	// A block seen whole covers a fair part of the view; an empty scene is one flat colour.
 	await expect.poll(() => drawnShare(page, '[data-model-canvas]'), { timeout: 20_000 }).toBeGreaterThan(0.02);
 
+	// The view shows the user's model alone: no mark, badge or panel of the libraries lies over it.
+	const overlaid = await page.locator('[data-model-canvas]').evaluate((host) => [...host.querySelectorAll('*')].filter((element) => !(element instanceof HTMLCanvasElement)).map((element) => element.outerHTML.slice(0, 120)));
+	expect(overlaid).toEqual([]);
 	expect(errors).toEqual([]);
 	// The parser and the worker come from the app's own files.
 	expect(assets.filter((url) => !url.startsWith(baseUrl) && !url.startsWith('blob:') && !url.startsWith('data:'))).toEqual([]);

@@ -47,6 +47,8 @@ test('two registered PDFs open in tabs; closing the active one shows the other',
 	await expect(tabs).toHaveText([`${a} - Sheet ${a}`, `${b} - Sheet ${b}`]);
 	await expect(tabs.first()).toHaveAttribute('aria-selected', 'true');
 	await expect(page.locator('[data-document-selector]')).toHaveText(`${a} - Sheet ${a}`);
+	// Tab changes rewrite the screen's address instead of adding a history entry each.
+	const entries = await page.evaluate(() => history.length);
 
 	await tabs.nth(1).click();
 	await expect(page).toHaveURL(/activeTab=1/);
@@ -57,6 +59,7 @@ test('two registered PDFs open in tabs; closing the active one shows the other',
 	await expect(tabs).toHaveText([`${a} - Sheet ${a}`]);
 	await expect(page).toHaveTitle('View Documents (1) | Ostrel');
 	await expect(page.locator('[data-document-selector]')).toHaveText(`${a} - Sheet ${a}`);
+	expect(await page.evaluate(() => history.length)).toBe(entries);
 
 	await tabs.first().getByRole('button', { name: 'Close tab' }).click();
 	await expect(page).toHaveURL(/\/documents\/register/);

@@ -26,6 +26,10 @@ export async function openModelScene(container: HTMLElement, bytes: Uint8Array, 
 		world.scene.setup();
 		world.scene.three.background = new THREE.Color(0xf5f5f5);
 		world.renderer = new OBC.SimpleRenderer(components, container);
+		// The renderer lays its maker's mark over the corner of the view; this viewer shows the
+		// user's model and nothing else.
+		world.renderer.showLogo = false;
+		world.renderer.logo?.remove();
 		world.camera = new OBC.SimpleCamera(components);
 		components.init();
 

@@ -240,6 +240,15 @@ function start(): void {
 		const command = parseCommand(event.data);
 		if (command) run(command);
 	});
+	// Closing a tab removes this frame: end the document and its worker with it rather than
+	// leaving them to the collector.
+	window.addEventListener('pagehide', () => {
+		viewer.setDocument(null as unknown as PdfjsLib.PDFDocumentProxy);
+		linkService.setDocument(null);
+		pdf = null;
+		void loading?.destroy();
+		loading = null;
+	});
 	post({ type: 'pdfjs:ready' });
 }
 
