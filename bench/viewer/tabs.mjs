@@ -21,13 +21,14 @@ const rounds = Number(tabsText ?? 20);
 // as functions get hot and are compiled again by the optimising tiers, and old bytecode is
 // flushed at the collector's whim. The interpreter alone, with its bytecode kept, leaves the
 // heap to what the page holds. The objects, frames and URLs the app keeps are the same.
-const JS_FLAGS = '--no-sparkplug --no-maglev --no-turbofan --no-flush-bytecode';
+// BENCH_JS_FLAGS= (empty) runs the engine as shipped, compiled code included.
+const JS_FLAGS = process.env.BENCH_JS_FLAGS ?? '--no-sparkplug --no-maglev --no-turbofan --no-flush-bytecode';
 
 /** Headless Chromium with a DevTools socket; resolves to its browser endpoint. */
 function startChromium(profile) {
 	const child = spawn(
 		'/usr/bin/chromium',
-		['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check', '--disable-extensions', '--remote-debugging-port=0', `--user-data-dir=${profile}`, '--window-size=1400,900', `--js-flags=${JS_FLAGS}`, 'about:blank'],
+		['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check', '--disable-extensions', '--remote-debugging-port=0', `--user-data-dir=${profile}`, '--window-size=1400,900', ...(JS_FLAGS ? [`--js-flags=${JS_FLAGS}`] : []), 'about:blank'],
 		{ stdio: ['ignore', 'ignore', 'pipe'] }
 	);
 	const endpoint = new Promise((resolve, reject) => {
