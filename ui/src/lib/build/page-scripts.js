@@ -13,18 +13,21 @@ import path from 'node:path';
 // Script types a browser runs; data blocks (application/json and the like) stay inline.
 const RUNNABLE_TYPES = new Set(['', 'text/javascript', 'application/javascript', 'module']);
 
-/** @param {string} attributes */
+/** @param {string} attributes @param {string} name @returns {string | null} */
 function attributeValue(attributes, name) {
 	const match = new RegExp(`(?:^|\\s)${name}\\s*=\\s*(?:"([^"]*)"|'([^']*)'|([^\\s"'>]+))`, 'i').exec(attributes);
 	return match ? (match[1] ?? match[2] ?? match[3]) : null;
 }
 
-/** @param {string} attributes */
+/** @param {string} attributes @param {string} name */
 function hasAttribute(attributes, name) {
 	return new RegExp(`(?:^|\\s)${name}(?:\\s*=|\\s|$)`, 'i').test(attributes);
 }
 
-/** The file name a script's code is kept under: named by its content, so equal scripts share one. */
+/**
+ * The file name a script's code is kept under: named by its content, so equal scripts share one.
+ * @param {string} code
+ */
 export function pageScriptName(code) {
 	return `page-script.${createHash('sha256').update(code).digest('hex').slice(0, 16)}.js`;
 }
