@@ -50,29 +50,24 @@ test('an inline script or handler put into a page does not run, and the policy r
 	// The start-up script and the theme script ran from their files.
 	await expect(page.locator('html')).toHaveAttribute('data-theme', /.+/);
 
+	// Evaluated by the test driver, which the policy does not govern: what it puts into the page is.
 	const outcome = await page.evaluate(async () => {
 		const state = window as unknown as Record<string, unknown>;
-		const reported = new Promise<string[]>((resolve) => {
-			const directives: string[] = [];
+		const directives = new Set<string>();
+		const reported = new Promise<void>((resolve) => {
 			document.addEventListener('securitypolicyviolation', (event) => {
-				directives.push(event.effectiveDirective);
-				if (directives.length === 3) resolve(directives);
+				directives.add(event.effectiveDirective);
+				if (directives.size === 2) resolve();
 			});
 		});
 		document.body.append(Object.assign(document.createElement('script'), { textContent: 'window.__x = 1' }));
-		const image = document.createElement('div');
-		image.innerHTML = '<img src="data:image/gif;base64,R0lGODlhAQABAAAAACw=" onload="window.__y = 1" onerror="window.__y = 1">';
-		document.body.append(image);
-		let evalRan = false;
-		try {
-			evalRan = (0, eval)('1') === 1;
-		} catch {
-			// Refused, as it must be.
-		}
-		const directives = await reported;
-		return { x: state.__x, y: state.__y, evalRan, directives: directives.sort() };
+		const holder = document.createElement('div');
+		holder.innerHTML = '<img src="/no-such-picture.png" onerror="window.__y = 1">';
+		document.body.append(holder);
+		await reported;
+		return { x: state.__x ?? null, y: state.__y ?? null, directives: [...directives].sort() };
 	});
-	expect(outcome).toEqual({ x: undefined, y: undefined, evalRan: false, directives: ['script-src-attr', 'script-src-elem', 'script-src'].sort() });
+	expect(outcome).toEqual({ x: null, y: null, directives: ['script-src-attr', 'script-src-elem'] });
 	expect(seen.map((v) => v.directive)).toEqual(expect.arrayContaining(['script-src-elem', 'script-src-attr']));
 
 	// The page still works: signing in lands on the dashboard.
@@ -91,7 +86,7 @@ test('the register, the PDF viewer and the mail inbox work without a single poli
 	const projectBase = `${baseUrl}/${project.organisationId}/${project.projectId}`;
 
 	await page.goto(`${projectBase}/documents/register`);
-	await expect(page.getByRole('link', { name: number })).toBeVisible();
+	await expect(page.getByRole('button', { name: number, exact: true })).toBeVisible();
 
 	await page.goto(`${projectBase}/documents/view?ids=${documentId}`);
 	// The viewer page in its frame loaded the renderer, its worker and wasm, and drew the page.
