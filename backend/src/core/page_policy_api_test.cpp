@@ -90,9 +90,8 @@ TEST(PagePolicy, UiFilesAndServerPagesCarryThePolicy) {
         auto reply = client.get(c.target);
         ASSERT_EQ(reply.status, 200);
         EXPECT_TRUE(reply.header("content-type").value_or("").starts_with(c.type));
-        auto policy = reply.header("content-security-policy");
-        ASSERT_TRUE(policy.has_value());
-        EXPECT_EQ(*policy, content_security_policy);
+        EXPECT_EQ(reply.header("content-security-policy").value_or("none"),
+                  content_security_policy);
     }
     // A JSON reply is no page: nothing to add.
     EXPECT_FALSE(client.get("/api/health").header("content-security-policy").has_value());
@@ -103,9 +102,8 @@ TEST(PagePolicy, RunsOnlyTheAppsOwnScripts) {
     ASSERT_TRUE(policy.contains("script-src"));
     const auto& scripts = policy.at("script-src");
     EXPECT_TRUE(has(scripts, "'self'"));
-    for (const char* loose :
-         {"'unsafe-inline'", "'unsafe-eval'", "'unsafe-hashes'", "*", "data:", "blob:", "http:",
-          "https:"}) {
+    for (const char* loose : {"'unsafe-inline'", "'unsafe-eval'", "'unsafe-hashes'", "*",
+                              "data:", "blob:", "http:", "https:"}) {
         EXPECT_FALSE(has(scripts, loose)) << loose;
     }
     // Without these, a missing script-src would fall back to default-src, and plugins,
