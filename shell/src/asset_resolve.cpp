@@ -1,5 +1,7 @@
 #include "asset_resolve.hpp"
 
+#include "content_security_policy.hpp"
+
 #include <array>
 #include <cctype>
 #include <utility>
@@ -171,6 +173,43 @@ std::string content_type_for(std::string_view key) {
         if (e == ext)
             return std::string(type);
     return "application/octet-stream";
+}
+
+std::string with_policy_source(std::string_view policy, std::string_view name,
+                               std::string_view source) {
+    std::string out(policy);
+    std::size_t start = 0;
+    while (start <= out.size()) {
+        std::size_t end = out.find(';', start);
+        if (end == std::string::npos)
+            end = out.size();
+        std::size_t first = out.find_first_not_of(' ', start);
+        if (first < end) {
+            const std::string_view directive(out.data() + first, end - first);
+            const std::string_view directive_name = directive.substr(0, directive.find(' '));
+            if (directive_name == name) {
+                const std::size_t last = out.find_last_not_of(' ', end - 1) + 1;
+                out.insert(last, " " + std::string(source));
+                return out;
+            }
+        }
+        start = end + 1;
+    }
+    if (!out.empty())
+        out += "; ";
+    out += std::string(name) + " " + std::string(source);
+    return out;
+}
+
+std::string shell_page_policy(std::string_view loopback_origin) {
+    if (loopback_origin.empty())
+        return std::string(content_security_policy);
+    return with_policy_source(content_security_policy, "connect-src", loopback_origin);
+}
+
+HeaderList asset_reply_headers(std::string_view key, std::string_view loopback_origin) {
+    return {{"Content-Type", content_type_for(key)},
+            {"Content-Security-Policy", shell_page_policy(loopback_origin)}};
 }
 
 } // namespace ostrel

@@ -16,7 +16,15 @@ void fail_request(WebKitURISchemeRequest* request, const char* message) {
     webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-void serve_asset(WebKitURISchemeRequest* request, const std::string& path) {
+// The loopback channel's origin, without the trailing "/" of its base URL.
+std::string loopback_origin(const Shell& shell) {
+    std::string origin = shell.bridge_channel().base_url();
+    if (!origin.empty() && origin.back() == '/')
+        origin.pop_back();
+    return origin;
+}
+
+void serve_asset(const Shell& shell, WebKitURISchemeRequest* request, const std::string& path) {
     const auto key = resolve_asset_key(
         path, [](std::string_view k) { return assets::find(k).has_value(); },
         [](const std::string& line) { g_debug("%s", line.c_str()); });
@@ -30,15 +38,14 @@ void serve_asset(WebKitURISchemeRequest* request, const std::string& path) {
         fail_request(request, "corrupt embedded file");
         return;
     }
-    const std::string type = content_type_for(*key);
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(
         stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get())));
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
-    webkit_uri_scheme_response_set_content_type(response, type.c_str());
-    // fetch() only sees a content type that is also among the headers.
+    webkit_uri_scheme_response_set_content_type(response, content_type_for(*key).c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    for (const auto& [name, value] : asset_reply_headers(*key, loopback_origin(shell)))
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -51,7 +58,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     if (path.starts_with(Bridge::kInvokePrefix))
         shell->bridge().handle(request, path);
     else
-        serve_asset(request, path);
+        serve_asset(*shell, request, path);
 }
 
 } // namespace

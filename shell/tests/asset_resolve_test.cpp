@@ -1,7 +1,11 @@
 #include "asset_resolve.hpp"
+#include "content_security_policy.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,81 @@ TEST(ContentType, FollowsTheExtensionOfTheKeyServed) {
               "text/csv; charset=utf-8");
     EXPECT_EQ(content_type_for("/pdfjs/cmaps/UniJIS-UTF8-H.bcmap"), "application/octet-stream");
     EXPECT_EQ(content_type_for("/v1.2/LICENSE"), "application/octet-stream");
+}
+
+// The policy's directives by name, each with its sources.
+std::map<std::string, std::vector<std::string>> directives(const std::string& policy) {
+    std::map<std::string, std::vector<std::string>> out;
+    std::stringstream all(policy);
+    std::string directive;
+    while (std::getline(all, directive, ';')) {
+        std::stringstream words(directive);
+        std::string name, source;
+        if (!(words >> name))
+            continue;
+        EXPECT_FALSE(out.contains(name)) << "directive twice: " << name;
+        auto& sources = out[name];
+        while (words >> source)
+            sources.push_back(source);
+    }
+    return out;
+}
+
+bool has(const std::vector<std::string>& sources, std::string_view source) {
+    return std::find(sources.begin(), sources.end(), source) != sources.end();
+}
+
+TEST(AssetReplyHeaders, EveryFileCarriesTypeAndThePagePolicy) {
+    const std::string loopback = "http://127.0.0.1:40123";
+    for (const char* key : {"/index.html", "/auth.html", "/pdfjs/web/viewer.html",
+                            "/_app/immutable/chunks/B5TPjPkn.js", "/pdfjs/build/pdf.worker.min.mjs",
+                            "/ifc/web-ifc.wasm", "/favicon.svg"}) {
+        SCOPED_TRACE(key);
+        std::map<std::string, std::string> headers;
+        for (const auto& [name, value] : asset_reply_headers(key, loopback))
+            EXPECT_TRUE(headers.emplace(name, value).second) << "header twice: " << name;
+        EXPECT_EQ(headers["Content-Type"], content_type_for(key));
+        ASSERT_TRUE(headers.contains("Content-Security-Policy"));
+        const auto policy = directives(headers["Content-Security-Policy"]);
+        const auto& scripts = policy.at("script-src");
+        EXPECT_TRUE(has(scripts, "'self'"));
+        for (const char* loose : {"'unsafe-inline'", "'unsafe-eval'", "*", "data:", "blob:"})
+            EXPECT_FALSE(has(scripts, loose)) << loose;
+        EXPECT_FALSE(has(scripts, loopback));
+        EXPECT_TRUE(has(policy.at("connect-src"), loopback));
+        EXPECT_EQ(policy.at("object-src"), std::vector<std::string>{"'none'"});
+        EXPECT_EQ(policy.at("base-uri"), std::vector<std::string>{"'self'"});
+        EXPECT_EQ(policy.at("frame-ancestors"), std::vector<std::string>{"'self'"});
+        EXPECT_EQ(policy.at("form-action"), std::vector<std::string>{"'self'"});
+    }
+}
+
+TEST(AssetReplyHeaders, WithoutTheLoopbackChannelThePolicyIsTheAppsOwn) {
+    EXPECT_EQ(shell_page_policy(""), std::string(content_security_policy));
+    EXPECT_EQ(directives(shell_page_policy("")).at("connect-src"),
+              directives(std::string(content_security_policy)).at("connect-src"));
+}
+
+TEST(AssetReplyHeaders, AddsASourceToOneDirectiveOnly) {
+    struct SourceCase {
+        const char* policy;
+        const char* name;
+        const char* expected;
+    };
+    const SourceCase cases[] = {
+        {"connect-src 'self'; img-src 'self'", "connect-src",
+         "connect-src 'self' X; img-src 'self'"},
+        {"img-src 'self'; connect-src 'self' blob:", "connect-src",
+         "img-src 'self'; connect-src 'self' blob: X"},
+        {"a 1; connect-src 'self' ; b 2", "connect-src", "a 1; connect-src 'self' X ; b 2"},
+        // A longer name that starts with the one asked for is another directive.
+        {"script-src-elem 'self'; script-src 'self'", "script-src",
+         "script-src-elem 'self'; script-src 'self' X"},
+        {"img-src 'self'", "connect-src", "img-src 'self'; connect-src X"},
+        {"", "connect-src", "connect-src X"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(with_policy_source(c.policy, c.name, "X"), c.expected) << c.policy;
 }
 
 } // namespace

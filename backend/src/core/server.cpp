@@ -1,6 +1,7 @@
 // The one translation unit that includes Beast and Asio (see server.hpp).
 #include "core/server.hpp"
 
+#include "core/page_policy.hpp"
 #include "core/reply_compression.hpp"
 
 #include <atomic>
@@ -219,6 +220,7 @@ void compress(ServerState& state, const Request& request, Response& response) {
 Response run_handler(ServerState& state, const Handler& handler, Request& request) {
     try {
         Response response = handler(request);
+        apply_page_policy(response);
         compress(state, request, response);
         return response;
     } catch (Refusal& refusal) {

@@ -1,6 +1,7 @@
 #include "core/static_files.hpp"
 
 #include "core/json.hpp"
+#include "core/page_policy.hpp"
 #include "core/router.hpp"
 
 #include <unordered_map>
@@ -59,6 +60,10 @@ http::Response file_response(const std::filesystem::path& file, bool immutable) 
     response.set_header("Content-Type", content_type_for(file));
     response.set_header("Cache-Control",
                         immutable ? "public, max-age=31536000, immutable" : "no-cache");
+    // On every file, not only pages: a worker started from one of the app's scripts runs
+    // under the policy of that script's reply.
+    response.set_header(std::string(http::content_security_policy_header),
+                        std::string(content_security_policy));
     return response;
 }
 

@@ -1,4 +1,4 @@
-// The colour theme lives on the device under "theme". app.html applies the same rule before any
+// The colour theme lives on the device under "theme". static/theme.js applies the same rule before any
 // script runs, so the first paint already has the right colours.
 
 export type Theme = 'light' | 'dark' | 'system';
