@@ -53,11 +53,18 @@ test.describe('the viewer page', () => {
 		expect(assets.filter((url) => !url.startsWith(baseUrl) && !url.startsWith('blob:') && !url.startsWith('data:'))).toEqual([]);
 		expect(assets.some((url) => url.endsWith('/pdfjs/build/pdf.worker.min.mjs'))).toBe(true);
 
-		// A frame of another origin (a data: page is opaque) tells the viewer to change page.
+		// A frame of another origin cannot even load here (the page's policy allows frames of its
+		// own origin only), so a sibling frame of the same origin that is not the viewer's parent
+		// tells the viewer to change page.
 		await page.evaluate(() => {
-			const foreign = document.createElement('iframe');
-			foreign.src = `data:text/html,<script>parent.frames[0].postMessage({type:'set-page',page:2},'*');parent.frames[0].postMessage({type:'get-text-content',pageNumber:1},'*')</script>`;
-			document.body.append(foreign);
+			const sibling = document.createElement('iframe');
+			sibling.name = 'sibling';
+			document.body.append(sibling);
+		});
+		await page.frame('sibling')!.evaluate(() => {
+			const viewer = parent.document.getElementById('viewer') as HTMLIFrameElement;
+			viewer.contentWindow!.postMessage({ type: 'set-page', page: 2 }, '*');
+			viewer.contentWindow!.postMessage({ type: 'get-text-content', pageNumber: 1 }, '*');
 		});
 		await page.waitForTimeout(1000);
 		expect(await seen(page, 'pdfjs:page-change')).toEqual([]);
