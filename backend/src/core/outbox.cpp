@@ -4,6 +4,7 @@
 #include "core/crypto.hpp"
 #include "core/log.hpp"
 
+#include <map>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,28 +24,59 @@ MailRelay::MailRelay(db::Database& database, std::string relay, std::string from
 
 MailRelay::~MailRelay() = default;
 
+// A mail the relay refused waits before its next attempt, twice as long after each failure
+// up to ten minutes, and is tried again for as long as the server runs: a relay that is down
+// for an afternoon delays notices, it never loses them. The waits live in memory, so after a
+// restart every undelivered mail is tried at once and its waits start short again.
+std::chrono::milliseconds MailRelay::retry_delay(std::int64_t failures) {
+    constexpr std::chrono::milliseconds first{2000};
+    constexpr std::chrono::milliseconds longest{10 * 60 * 1000};
+    auto delay = first;
+    for (std::int64_t i = 1; i < failures && delay < longest; ++i) {
+        delay *= 2;
+    }
+    return std::min(delay, longest);
+}
+
 void MailRelay::run(std::stop_token stop) {
+    struct Waiting {
+        std::int64_t failures = 0;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::map<std::string, Waiting> waiting;
     while (!stop.stop_requested()) {
         try {
-            auto rows = database_.query(
-                "SELECT id, to_address, subject, body_text FROM outbox "
-                "WHERE delivered_at IS NULL AND attempts < 5 ORDER BY created_at LIMIT 20");
+            // Fresh mail first, so that mail the relay keeps refusing never holds it back.
+            auto rows = database_.query("SELECT id, to_address, subject, body_text FROM outbox "
+                                        "WHERE delivered_at IS NULL "
+                                        "ORDER BY attempts, created_at LIMIT 200");
+            auto now = std::chrono::steady_clock::now();
             for (const auto& row : rows) {
-                bool sent = deliver_one(row.text(1), row.text(2), row.text(3));
-                if (sent) {
+                if (stop.stop_requested()) {
+                    break;
+                }
+                auto id = row.text(0);
+                auto wait = waiting.find(id);
+                if (wait != waiting.end() && wait->second.until > now) {
+                    continue;
+                }
+                if (deliver_one(row.text(1), row.text(2), row.text(3))) {
                     database_.query("UPDATE outbox SET delivered_at = $2, attempts = attempts + 1 "
                                     "WHERE id = $1",
-                                    {row.text(0), now_iso()});
+                                    {id, now_iso()});
+                    waiting.erase(id);
                 } else {
                     database_.query(
                         "UPDATE outbox SET attempts = attempts + 1, last_error = $2 WHERE id = $1",
-                        {row.text(0), "relay refused or unreachable"});
+                        {id, "relay refused or unreachable"});
+                    auto& entry = waiting[id];
+                    entry.until = std::chrono::steady_clock::now() + retry_delay(++entry.failures);
                 }
             }
         } catch (const std::exception& e) {
             log::error(std::string("mail delivery: ") + e.what());
         }
-        for (int i = 0; i < 20 && !stop.stop_requested(); ++i) {
+        for (int i = 0; i < 10 && !stop.stop_requested(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }

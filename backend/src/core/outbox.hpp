@@ -6,6 +6,7 @@
 #include "core/db.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace ostrel {
@@ -20,6 +21,9 @@ class MailRelay {
     ~MailRelay();
     MailRelay(const MailRelay&) = delete;
     MailRelay& operator=(const MailRelay&) = delete;
+
+    // How long a mail waits after its `failures`-th failed attempt.
+    static std::chrono::milliseconds retry_delay(std::int64_t failures);
 
   private:
     void run(std::stop_token stop);

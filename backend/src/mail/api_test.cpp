@@ -494,6 +494,176 @@ TEST_F(MailApi, RepliesThreadAndStatusChangesKeepTheirHistory) {
     EXPECT_EQ(patch(norights, first, {{"status", statuses["Open"]}}).status, 403);
 }
 
+TEST_F(MailApi, SelectDocumentListsOnlyWhatTheCallerSeesOfThisProject) {
+    give_guest_mail_rights();
+    auto first = create(
+        "A-201-A.pdf", documents::test::labelled_pdf({"A-201"}),
+        {{"registered", 1}, {"documentNumber", "A-201"}, {"title", "Section"}, {"revision", "A"}});
+    auto second = create(
+        "A-201-B.pdf", documents::test::labelled_pdf({"A-201"}),
+        {{"registered", 1}, {"documentNumber", "A-201"}, {"title", "Section"}, {"revision", "B"}});
+    auto elsewhere = create("N-1.pdf", documents::test::labelled_pdf({"N-1"}),
+                            {{"registered", 1}, {"documentNumber", "N-1"}, {"title", "Depot"}},
+                            "application/pdf", ids.northgate);
+    auto ids_of = [](const json::value& rows) {
+        std::set<std::string> out;
+        for (const auto& row : rows.as_array()) {
+            out.insert(text(row.as_object().at("id")));
+        }
+        return out;
+    };
+
+    auto page = create_page(*admin);
+    EXPECT_EQ(ids_of(page["documents"]), std::set<std::string>{second}) << "current revisions";
+    EXPECT_EQ(ids_of(page["allDocuments"]), (std::set<std::string>{first, second}));
+    auto row = documents::test::by_id(page["documents"].as_array(), second);
+    EXPECT_EQ(row["documentNumber"], "A-201");
+    EXPECT_EQ(row["hasMail"], false);
+    EXPECT_EQ(documents::test::by_id(page["allDocuments"].as_array(), first)["isOlderRevision"],
+              true);
+    EXPECT_EQ(page["revisionHistory"].as_object().at("A-201").as_array().size(), 2u);
+    for (const auto& list : {page["documents"], page["allDocuments"]}) {
+        EXPECT_FALSE(ids_of(list).contains(elsewhere)) << "another project's document";
+    }
+
+    // The guest's organisation sees a revision only once it has been sent in mail.
+    auto guest = signed_in("guest@ostrel.test");
+    EXPECT_TRUE(ids_of(create_page(guest)["allDocuments"]).empty());
+    auto body = form("Issue of A-201", {json::string(members["guest@ostrel.test"])});
+    body["attachments"] = json::array{json::object{{"attachmentType", "document-reference"},
+                                                   {"name", "Document: Section (A-201)"},
+                                                   {"referenceDocumentId", second}}};
+    sent(*admin, body);
+    auto seen = create_page(guest);
+    EXPECT_EQ(ids_of(seen["allDocuments"]), std::set<std::string>{second});
+    EXPECT_EQ(documents::test::by_id(seen["documents"].as_array(), second)["hasMail"], true);
+}
+
+TEST_F(MailApi, TemplatesAndSignaturesComeFromTheProjectsOwnersAndTheCaller) {
+    give_guest_mail_rights();
+    auto db = database();
+    auto user_id = [&](const std::string& email) {
+        return db->first("SELECT id FROM users WHERE email = $1", {email})->text(0);
+    };
+    auto admin_id = user_id("admin@ostrel.test");
+    auto guest_id = user_id("guest@ostrel.test");
+    struct Row {
+        const char* name;
+        db::Value organisation, project, user;
+    };
+    const Row rows[] = {
+        {"T organisation", ids.harbour, {}, {}},
+        {"T this project", ids.harbour, ids.riverside, {}},
+        {"T other project", ids.harbour, ids.northgate, {}},
+        {"T other organisation", ids.kestrel, {}, {}},
+        {"T admin's own", {}, {}, admin_id},
+        {"T guest's own", {}, {}, guest_id},
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        db->query("INSERT INTO mail_text_templates (id, organisation_id, project_id, user_id, "
+                  "name, content, mail_type_ids, created_at) "
+                  "VALUES ($1, $2, $3, $4, $5, '<p>x</p>', $6, '2026-01-01T00:00:00.000Z')",
+                  {"tpl" + std::to_string(++n), r.organisation, r.project, r.user, r.name,
+                   n == 2 ? db::Value("[\"" + types["RFI"] + "\"]") : db::Value()});
+    }
+    db->query("INSERT INTO mail_signatures (id, user_id, name, content, is_default_reply, "
+              "created_at) VALUES ('sig-admin-1', $1, 'S admin', '<p>Regards, A</p>', 1, "
+              "'2026-01-01T00:00:00.000Z'), ('sig-guest-1', $2, 'S guest', '<p>G</p>', 0, "
+              "'2026-01-01T00:00:00.000Z')",
+              {admin_id, guest_id});
+
+    auto names = [](const json::value& list, const char* prefix) {
+        std::set<std::string> out;
+        for (const auto& entry : list.as_array()) {
+            auto name = text(entry.as_object().at("name"));
+            if (name.starts_with(prefix)) {
+                out.insert(name);
+            }
+        }
+        return out;
+    };
+    auto page = create_page(*admin);
+    EXPECT_EQ(names(page["mailTextTemplates"], "T "),
+              (std::set<std::string>{"T organisation", "T this project", "T admin's own"}));
+    EXPECT_EQ(names(page["mailSignatures"], "S "), std::set<std::string>{"S admin"});
+    for (const auto& entry : page["mailTextTemplates"].as_array()) {
+        const auto& t = entry.as_object();
+        if (t.at("name") == "T this project") {
+            EXPECT_EQ(t.at("mailTypeIds"), (json::array{json::string(types["RFI"])}));
+            EXPECT_EQ(text(t.at("projectId")), ids.riverside);
+        } else if (t.at("name") == "T admin's own") {
+            EXPECT_EQ(text(t.at("userId")), admin_id);
+            EXPECT_TRUE(t.at("mailTypeIds").is_null());
+        }
+    }
+    auto guest = signed_in("guest@ostrel.test");
+    auto theirs = create_page(guest);
+    EXPECT_EQ(names(theirs["mailTextTemplates"], "T "),
+              (std::set<std::string>{"T organisation", "T this project", "T guest's own"}));
+    EXPECT_EQ(names(theirs["mailSignatures"], "S "), std::set<std::string>{"S guest"});
+
+    // The default signature of the context starts the body, in the block the composer swaps.
+    auto body_of = [](json::object page) {
+        return text(page["form"].as_object().at("data").as_object().at("body"));
+    };
+    auto mail = sent(*admin, form("Signed", {json::string(members["guest@ostrel.test"])}));
+    EXPECT_EQ(body_of(create_page(*admin)), "") << "no default for new mail";
+    EXPECT_EQ(body_of(create_page(*admin, "?forward=" + mail)), "");
+    EXPECT_EQ(body_of(create_page(*admin, "?replyTo=" + mail)),
+              "<p></p><p class=\"mail-sig-start-sigadmin1\" style=\"display:none\"></p>"
+              "<p>Regards, A</p><p class=\"mail-sig-end-sigadmin1\" style=\"display:none\"></p>");
+    EXPECT_EQ(body_of(create_page(guest, "?reply=" + mail)), "") << "another user's default";
+}
+
+TEST_F(MailApi, TheInboxDateRangeTakesWholeCalendarDaysOfTheReader) {
+    auto to = json::array{json::string(members["contracts@ostrel.test"])};
+    const std::pair<const char*, const char*> times[] = {
+        {"Before", "2026-03-04T12:59:59.999Z"},
+        {"Sydney morning", "2026-03-04T13:00:00.000Z"},
+        {"Sydney night", "2026-03-05T12:59:59.999Z"},
+        {"After", "2026-03-05T13:00:00.000Z"},
+    };
+    auto db = database();
+    for (const auto& [subject, at] : times) {
+        auto id = sent(*admin, form(subject, to));
+        db->query("UPDATE mail_items SET created_at = $2 WHERE id = $1", {id, at});
+    }
+    auto subjects = [&](const std::string& query) {
+        auto reply =
+            admin->get("/api/project/" + ids.harbour + "/" + ids.riverside + "/mail/inbox" + query);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        std::set<std::string> out;
+        auto page = reply.json();
+        for (const auto& item : page["inboxData"].as_object().at("items").as_array()) {
+            auto subject = text(item.as_object().at("subject"));
+            if (subject != "Crane lift on Saturday" && subject != "RE: Crane lift on Saturday") {
+                out.insert(subject);
+            }
+        }
+        return out;
+    };
+    // 5 March in Sydney (UTC+11), sent as the first and last instants of that day.
+    EXPECT_EQ(subjects("?dateFrom=" + http::percent_encode("2026-03-05T00:00:00.000+11:00") +
+                       "&dateTo=" + http::percent_encode("2026-03-05T23:59:59.999+11:00")),
+              (std::set<std::string>{"Sydney morning", "Sydney night"}));
+    EXPECT_EQ(subjects("?dateFrom=2026-03-04&dateTo=2026-03-04"),
+              (std::set<std::string>{"Before", "Sydney morning"}))
+        << "a bare day is the whole UTC day";
+    EXPECT_EQ(subjects("?dateFrom=2026-03-05T12:59:59.999Z"),
+              (std::set<std::string>{"Sydney night", "After"}));
+    EXPECT_EQ(subjects("?dateTo=2026-03-04T12:59:59.999Z"), std::set<std::string>{"Before"});
+    EXPECT_EQ(subjects("").size(), 4u);
+    for (const char* bad : {"?dateFrom=5%20March", "?dateTo=2026-03-05T10:00:00",
+                            "?dateFrom=2026-03-05'%20OR%201=1"}) {
+        EXPECT_EQ(
+            admin->get("/api/project/" + ids.harbour + "/" + ids.riverside + "/mail/inbox" + bad)
+                .status,
+            400)
+            << bad;
+    }
+}
+
 TEST_F(MailApi, GroupMembersMustTakePartInTheGroupsProject) {
     auto made = admin->post("/api/directory/distribution-groups",
                             json::object{{"name", "  Structure  "},

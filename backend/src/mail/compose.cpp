@@ -5,6 +5,7 @@
 #include "core/outbox.hpp"
 #include "documents/revisions.hpp"
 #include "documents/scope.hpp"
+#include "documents/views.hpp"
 #include "mail/lists.hpp"
 #include "mail/shared.hpp"
 #include "mail/validation.hpp"
@@ -532,6 +533,96 @@ std::string prefixed(std::string_view prefix, const std::string& subject) {
     return std::string(prefix) + subject;
 }
 
+// The text templates offered in a project: the organisation's, the project's and the caller's
+// own. Which of them apply to the chosen type is the composer's choice, as the type changes.
+json::array text_templates(db::Connection& connection, std::string_view organisation_id,
+                           std::string_view project_id, std::string_view user_id) {
+    json::array out;
+    for (const auto& row : connection.query(
+             "SELECT id, name, description, content, mail_type_ids, user_id, project_id, "
+             "organisation_id FROM mail_text_templates WHERE user_id = $3 OR (user_id IS NULL "
+             "AND organisation_id = $1 AND (project_id IS NULL OR project_id = $2)) "
+             "ORDER BY name, id",
+             {organisation_id, project_id, user_id})) {
+        json::value type_ids = nullptr;
+        if (auto stored = row.optional_text(4)) {
+            try {
+                auto parsed = json::parse(*stored);
+                if (parsed.is_array()) {
+                    type_ids = std::move(parsed);
+                }
+            } catch (const std::exception&) {
+            }
+        }
+        out.push_back(json::object{{"id", row.text(0)},
+                                   {"name", row.text(1)},
+                                   {"description", nullable(row.optional_text(2))},
+                                   {"content", row.text(3)},
+                                   {"mailTypeIds", std::move(type_ids)},
+                                   {"userId", nullable(row.optional_text(5))},
+                                   {"projectId", nullable(row.optional_text(6))},
+                                   {"organisationId", nullable(row.optional_text(7))}});
+    }
+    return out;
+}
+
+json::array signatures_of(db::Connection& connection, std::string_view user_id) {
+    json::array out;
+    for (const auto& row :
+         connection.query("SELECT id, name, description, content FROM mail_signatures "
+                          "WHERE user_id = $1 ORDER BY name, id",
+                          {user_id})) {
+        out.push_back(json::object{{"id", row.text(0)},
+                                   {"name", row.text(1)},
+                                   {"description", nullable(row.optional_text(2))},
+                                   {"content", row.text(3)}});
+    }
+    return out;
+}
+
+// The body a new mail, reply or forward starts with: the user's default signature for that
+// context, in the marked block the composer's "Change signature..." replaces.
+std::string signed_body(db::Connection& connection, std::string_view user_id,
+                        std::string_view context) {
+    auto column = context == "reply"     ? "is_default_reply"
+                  : context == "forward" ? "is_default_forward"
+                                         : "is_default_new";
+    auto row = connection.first(std::string("SELECT id, content FROM mail_signatures WHERE "
+                                            "user_id = $1 AND ") +
+                                    column + " = 1 ORDER BY id LIMIT 1",
+                                {user_id});
+    if (!row) {
+        return "";
+    }
+    auto marker = row->text(0);
+    std::erase(marker, '-');
+    return "<p></p><p class=\"mail-sig-start-" + marker + "\" style=\"display:none\"></p>" +
+           row->text(1) + "<p class=\"mail-sig-end-" + marker + "\" style=\"display:none\"></p>";
+}
+
+// The register's rows for "Select Document": what the caller sees of this project's register,
+// and nothing to whoever may not read the register at all.
+struct RegisterRows {
+    json::value documents = json::array();
+    json::value all_documents = json::array();
+    json::value revision_history = json::object();
+};
+
+RegisterRows register_rows(db::Connection& connection, Scope& scope, const ProjectAccess& project) {
+    RegisterRows out;
+    if (!scope.caller().may_use_category(project, "documents")) {
+        return out;
+    }
+    std::string text;
+    documents::write_register_payload(text, connection, project.organisation_id, project.project_id,
+                                      project.member_organisation_id, {true, true, true, false});
+    auto payload = json::parse(text).as_object();
+    out.documents = std::move(payload["data"]);
+    out.all_documents = std::move(payload["allDocuments"]);
+    out.revision_history = std::move(payload["revisionHistory"]);
+    return out;
+}
+
 http::Response create_page(App& app, http::Request& request, Scope& scope) {
     const auto& project = *scope.project;
     auto viewer = viewer_of(scope, project);
@@ -631,6 +722,10 @@ http::Response create_page(App& app, http::Request& request, Scope& scope) {
             data["to"] = std::move(to);
         }
         add_trail(*original);
+        data["body"] = signed_body(c, viewer.user_id,
+                                   !forward.empty() && source == forward ? "forward" : "reply");
+    } else {
+        data["body"] = signed_body(c, viewer.user_id, "new");
     }
     if (auto documents_query = request.query_or("documents"); !documents_query.empty()) {
         auto& attachments = data["attachments"].as_array();
@@ -655,6 +750,7 @@ http::Response create_page(App& app, http::Request& request, Scope& scope) {
         }
     }
     auto items = list_items(c, viewer, "m.is_draft = 0", {}, false);
+    auto rows = register_rows(c, scope, project);
     return ok(
         {{"form", json::object{{"data", std::move(data)}}},
          {"mailTypes",
@@ -666,11 +762,11 @@ http::Response create_page(App& app, http::Request& request, Scope& scope) {
          {"usersByOrg", people_by_organisation(c, project.project_id)},
          {"distributionGroups", groups_summary(c, project.project_id)},
          {"items", std::move(items)},
-         {"documents", json::array()},
-         {"allDocuments", json::array()},
-         {"revisionHistory", json::object()},
-         {"mailTextTemplates", json::array()},
-         {"mailSignatures", json::array()},
+         {"documents", std::move(rows.documents)},
+         {"allDocuments", std::move(rows.all_documents)},
+         {"revisionHistory", std::move(rows.revision_history)},
+         {"mailTextTemplates", text_templates(c, org, project.project_id, viewer.user_id)},
+         {"mailSignatures", signatures_of(c, viewer.user_id)},
          {"mailTrail", std::move(trail)},
          {"hasOrgTemplates", organisation_has_entries(c, org)}});
 }

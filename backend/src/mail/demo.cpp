@@ -17,6 +17,54 @@ std::string entry_named(db::Connection& tx, std::string_view project, ListKind k
     return row ? row->text(0) : "";
 }
 
+// Text templates at each level and two signatures of the sender, so that the composer's
+// "Insert template..." and "Change signature..." have something to offer.
+void seed_demo_texts(db::Connection& tx, std::string_view host, std::string_view project,
+                     std::string_view user, std::string_view rfi_type) {
+    auto now = now_iso();
+    struct Template {
+        bool organisation;
+        bool project;
+        bool personal;
+        const char* name;
+        const char* description;
+        const char* content;
+        std::string types;
+    };
+    const Template templates[] = {
+        {true, false, false, "Acknowledgement", "Confirms receipt",
+         "<p>We acknowledge receipt of your correspondence and will respond in due course.</p>",
+         ""},
+        {true, true, false, "Request for information", "Asks for a clarification by a date",
+         "<p>Please provide the following information:</p><ol><li><p></p></li></ol>"
+         "<p>A response is requested by the due date shown.</p>",
+         "[\"" + std::string(rfi_type) + "\"]"},
+        {false, false, true, "Meeting follow-up", "My notes after a site meeting",
+         "<p>Thank you for your time at today's site meeting. The actions agreed were:</p>"
+         "<ul><li><p></p></li></ul>",
+         ""},
+    };
+    for (const auto& t : templates) {
+        tx.query("INSERT INTO mail_text_templates (id, organisation_id, project_id, user_id, "
+                 "name, description, content, mail_type_ids, created_at) "
+                 "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+                 {crypto::random_id(), t.personal ? db::Value() : db::Value(host),
+                  t.project ? db::Value(project) : db::Value(),
+                  t.personal ? db::Value(user) : db::Value(), t.name, t.description, t.content,
+                  t.types.empty() ? db::Value() : db::Value(t.types), now});
+    }
+    const std::pair<const char*, const char*> signatures[] = {
+        {"Formal", "<p>Kind regards,</p><p>Alex Admin<br>Project Administrator, Harbour "
+                   "Constructions</p>"},
+        {"Short", "<p>Thanks, Alex</p>"},
+    };
+    for (const auto& [name, content] : signatures) {
+        tx.query("INSERT INTO mail_signatures (id, user_id, name, content, created_at) "
+                 "VALUES ($1, $2, $3, $4, $5)",
+                 {crypto::random_id(), user, name, content, now});
+    }
+}
+
 } // namespace
 
 void seed_demo_mail(db::Connection& tx, std::string_view host, std::string_view project,
@@ -43,6 +91,8 @@ void seed_demo_mail(db::Connection& tx, std::string_view host, std::string_view 
         {&recipient, &sender, general, "GEN", "RE: Crane lift on Saturday",
          "<p>Noted. The deliveries are moved to Friday afternoon.</p>"},
     };
+    seed_demo_texts(tx, host, project, sender.user_id,
+                    entry_named(tx, project, ListKind::type, "RFI"));
     std::string thread = crypto::random_id();
     std::string parent;
     int level = 0;

@@ -1,6 +1,9 @@
 #include "mail/validation.hpp"
 
+#include "core/clock.hpp"
+
 #include <cctype>
+#include <ctime>
 
 namespace ostrel::mail {
 
@@ -54,6 +57,92 @@ bool date_format_ok(std::string_view text) {
 
 std::string day_of(std::string_view text) {
     return std::string(text.substr(0, 10));
+}
+
+namespace {
+
+// The digits at [at, at + count) as a number; -1 when any is not a digit.
+int digits_at(std::string_view text, std::size_t at, std::size_t count) {
+    if (at + count > text.size()) {
+        return -1;
+    }
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<std::string> range_bound(std::string_view text, bool end) {
+    if (text.size() < 10 || !date_format_ok(text.substr(0, 10))) {
+        return std::nullopt;
+    }
+    std::tm parts{};
+    parts.tm_year = digits_at(text, 0, 4) - 1900;
+    parts.tm_mon = digits_at(text, 5, 2) - 1;
+    parts.tm_mday = digits_at(text, 8, 2);
+    if (parts.tm_mday > 31) {
+        return std::nullopt;
+    }
+    std::int64_t millisecond = 0;
+    std::int64_t offset_minutes = 0;
+    if (text.size() == 10) {
+        if (end) {
+            parts.tm_hour = 23;
+            parts.tm_min = 59;
+            parts.tm_sec = 59;
+            millisecond = 999;
+        }
+    } else {
+        // THH:MM[:SS[.fff]] then Z or +HH:MM / -HH:MM.
+        int hour = digits_at(text, 11, 2);
+        int minute = digits_at(text, 14, 2);
+        if (text[10] != 'T' || hour < 0 || hour > 23 || text.size() < 16 || text[13] != ':' ||
+            minute < 0 || minute > 59) {
+            return std::nullopt;
+        }
+        parts.tm_hour = hour;
+        parts.tm_min = minute;
+        std::size_t at = 16;
+        if (at < text.size() && text[at] == ':') {
+            int second = digits_at(text, at + 1, 2);
+            if (second < 0 || second > 60) {
+                return std::nullopt;
+            }
+            parts.tm_sec = second;
+            at += 3;
+            if (at < text.size() && text[at] == '.') {
+                std::size_t start = ++at;
+                int scale = 100;
+                while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+                    millisecond += (text[at] - '0') * scale;
+                    scale /= 10;
+                    ++at;
+                }
+                if (at == start) {
+                    return std::nullopt;
+                }
+            }
+        }
+        auto zone = text.substr(at);
+        if (zone != "Z") {
+            int zone_hours = digits_at(zone, 1, 2);
+            int zone_minutes = digits_at(zone, 4, 2);
+            if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' ||
+                zone_hours < 0 || zone_hours > 14 || zone_minutes < 0 || zone_minutes > 59) {
+                return std::nullopt;
+            }
+            offset_minutes = (zone[0] == '-' ? -1 : 1) * (zone_hours * 60 + zone_minutes);
+        }
+    }
+    auto seconds = static_cast<std::int64_t>(timegm(&parts)) - offset_minutes * 60;
+    return iso_time(std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(seconds * 1000 + millisecond)));
 }
 
 std::size_t character_count(std::string_view utf8) {

@@ -19,6 +19,12 @@ bool date_format_ok(std::string_view text);
 // The calendar day of an accepted date text ("2026-03-05T00:00:00.000Z" -> "2026-03-05").
 std::string day_of(std::string_view text);
 
+// One end of a date range filter as a stored time text ("2026-03-05T13:00:00.000Z"), so it
+// compares with created_at as text. Takes an instant with "Z" or an offset (the client sends
+// the start and the end of its own calendar days) or a bare day, read as that UTC day from
+// its first millisecond (`end` false) or to its last (`end` true). nullopt when unreadable.
+std::optional<std::string> range_bound(std::string_view text, bool end);
+
 // Characters, not bytes: a subject of 200 accented letters is 200 long.
 std::size_t character_count(std::string_view utf8);
 

@@ -16,6 +16,35 @@ TEST(MailValidation, DatesAreYearMonthDayWithAnOptionalTimePart) {
     EXPECT_EQ(day_of("2026-03-05T00:00:00.000Z"), "2026-03-05");
 }
 
+TEST(MailValidation, DateRangeBoundsBecomeStoredTimeTexts) {
+    struct Case {
+        const char* text;
+        bool end;
+        std::optional<std::string> bound;
+    };
+    const Case cases[] = {
+        {"2026-03-05", false, "2026-03-05T00:00:00.000Z"},
+        {"2026-03-05", true, "2026-03-05T23:59:59.999Z"},
+        // The client's own day: midnight in Sydney is the afternoon before in UTC.
+        {"2026-03-05T00:00:00.000+11:00", false, "2026-03-04T13:00:00.000Z"},
+        {"2026-03-05T23:59:59.999-05:00", true, "2026-03-06T04:59:59.999Z"},
+        {"2026-03-04T13:00:00.000Z", false, "2026-03-04T13:00:00.000Z"},
+        {"2026-03-04T13:00Z", true, "2026-03-04T13:00:00.000Z"},
+        {"2026-12-31T23:30:00.5+00:00", false, "2026-12-31T23:30:00.500Z"},
+        {"2026-03-05T10:00:00", false, std::nullopt},
+        {"2026-03-05 10:00:00Z", false, std::nullopt},
+        {"2026-03-05T25:00:00Z", false, std::nullopt},
+        {"2026-03-05T10:00:00.Z", false, std::nullopt},
+        {"2026-03-05T10:00:00+1100", false, std::nullopt},
+        {"05/03/2026", false, std::nullopt},
+        {"2026-02-45", false, std::nullopt},
+        {"", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(range_bound(c.text, c.end), c.bound) << c.text << (c.end ? " (end)" : "");
+    }
+}
+
 TEST(MailValidation, RecipientsSplitAtTheLastBar) {
     auto entry = split_recipient("odd|name@example.test|ou-1");
     EXPECT_EQ(entry.email, "odd|name@example.test");

@@ -1,6 +1,7 @@
 // Reading mail: the inbox, the drafts and the mail page with its thread.
 #include "mail/lists.hpp"
 #include "mail/shared.hpp"
+#include "mail/validation.hpp"
 
 #include <map>
 
@@ -179,11 +180,28 @@ json::array list_items(db::Connection& connection, const Viewer& viewer, std::st
 
 namespace {
 
-http::Response inbox(App& app, http::Request&, Scope& scope) {
+// The Date column's range, when the address carries one: `dateFrom` and `dateTo`, each the
+// first or last instant of one of the reader's own calendar days (or a bare day, read in UTC).
+http::Response inbox(App& app, http::Request& request, Scope& scope) {
     const auto& project = *scope.project;
     auto viewer = viewer_of(scope, project);
+    std::string where = "m.is_draft = 0";
+    db::Params range;
+    for (auto [name, end] : {std::pair{"dateFrom", false}, std::pair{"dateTo", true}}) {
+        auto text = request.query_or(name);
+        if (text.empty()) {
+            continue;
+        }
+        auto bound = range_bound(text, end);
+        if (!bound) {
+            return fail(400, "Invalid date range");
+        }
+        range.emplace_back(*bound);
+        where += std::string(" AND m.created_at ") + (end ? "<=" : ">=") + " $" +
+                 std::to_string(3 + range.size());
+    }
     auto connection = app.database->lease();
-    auto items = list_items(*connection, viewer, "m.is_draft = 0", {}, false);
+    auto items = list_items(*connection, viewer, where, range, false);
     auto statuses =
         available(*connection, project.organisation_id, project.project_id, ListKind::status);
     auto types =

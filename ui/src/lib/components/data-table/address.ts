@@ -18,6 +18,17 @@ export const historyAddress: AddressStore = {
 	}
 };
 
+/** An address of the table's own, for tables in dialogs: the page's address stays as it is. */
+export function memoryAddress(query = ''): AddressStore {
+	let params = new URLSearchParams(query);
+	return {
+		read: () => new URLSearchParams(params),
+		write(next) {
+			params = new URLSearchParams(next);
+		}
+	};
+}
+
 export const PAGE_SIZES = [10, 20, 30, 40, 50] as const;
 export const DEFAULT_PAGE_SIZE = 20;
 const FILTER_PREFIX = 'filter_';

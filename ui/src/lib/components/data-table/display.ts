@@ -1,4 +1,4 @@
-import { toDateOnly } from '$lib/foundation/format/date';
+import { rangeDay } from './filters';
 import { fullName } from '$lib/foundation/person';
 import { readValue } from './columns';
 import type { DataTableColumn } from './types';
@@ -65,5 +65,5 @@ export function formatRangeValue(columnId: string, value: number): string {
 
 /** A date-range filter as the user chose it: its first and last day in the computer's own calendar. */
 export function dateRangeText(from: string, to: string): string {
-	return `${toDateOnly(new Date(from))} – ${toDateOnly(new Date(to))}`;
+	return `${rangeDay(from) ?? ''} – ${rangeDay(to) ?? ''}`;
 }

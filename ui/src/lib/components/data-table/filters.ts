@@ -1,4 +1,4 @@
-import { parseDateOnly } from '$lib/foundation/format/date';
+import { isDateOnly, parseDateOnly, toDateOnly } from '$lib/foundation/format/date';
 import type { RowIndex } from './row-index';
 import type { ColumnFilter, FilterState, FilterValue } from './types';
 
@@ -33,8 +33,7 @@ function rangeTest<T>(index: RowIndex<T>, columnId: string, min: number, max: nu
 }
 
 function datesTest<T>(index: RowIndex<T>, columnId: string, from: string, to: string): RowTest {
-	const start = new Date(from).getTime();
-	const end = new Date(to).getTime();
+	const { start, end } = rangeTimes(from, to);
 	const times = index.time(columnId);
 	return (row) => times[row] >= start && times[row] <= end;
 }
@@ -173,10 +172,33 @@ export function numberBounds<T>(index: RowIndex<T>, columnId: string): [number, 
 	return min === Infinity ? [0, 100] : [min, max];
 }
 
-/** Start of the first day and end of the last day, as ISO date-times. */
+/**
+ * A date range as the table keeps it and the address carries it: the two calendar days, so a
+ * link opened in another time zone names the same days.
+ */
 export function dayRange(fromDay: string, toDay: string): { from: string; to: string } {
-	const from = parseDateOnly(fromDay) ?? new Date(NaN);
-	const to = parseDateOnly(toDay) ?? new Date(NaN);
-	to.setHours(23, 59, 59, 999);
-	return { from: from.toISOString(), to: to.toISOString() };
+	return { from: fromDay, to: toDay };
+}
+
+/**
+ * The instants a range covers: from the first moment of its first day to the last moment of its
+ * last day, in the computer's own calendar. Ends written as date-times (addresses from before
+ * ranges were kept as days) are taken as they are.
+ */
+export function rangeTimes(from: string, to: string): { start: number; end: number } {
+	const start = isDateOnly(from) ? (parseDateOnly(from)?.getTime() ?? NaN) : new Date(from).getTime();
+	let end = new Date(to).getTime();
+	if (isDateOnly(to)) {
+		const last = parseDateOnly(to);
+		last?.setHours(23, 59, 59, 999);
+		end = last?.getTime() ?? NaN;
+	}
+	return { start, end };
+}
+
+/** The calendar day one end of a range names, in the computer's own calendar. */
+export function rangeDay(end: string): string | null {
+	if (isDateOnly(end)) return parseDateOnly(end) ? end : null;
+	const date = new Date(end);
+	return Number.isNaN(date.getTime()) ? null : toDateOnly(date);
 }

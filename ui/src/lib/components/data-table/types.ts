@@ -67,7 +67,7 @@ export type FilterValue =
 
 export type FilterState = ReadonlyMap<string, FilterValue>;
 
-/** A filter as reported to the page: a text, a list of chosen values, a range or two ISO date-times. */
+/** A filter as reported to the page: a text, a list of chosen values, a range or two calendar days (YYYY-MM-DD). */
 export interface ColumnFilter {
 	id: string;
 	value: string | string[] | [number, number] | [string, string];

@@ -5,7 +5,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 const state = vi.hoisted(() => ({ page: { url: new URL('http://app.test/o1/p1/mail/inbox'), state: {} } }));
 vi.mock('$app/state', () => state);
-vi.mock('$app/navigation', () => ({ replaceState: vi.fn(), goto: vi.fn(), invalidateAll: vi.fn() }));
+const navigation = vi.hoisted(() => ({ replaceState: vi.fn(), goto: vi.fn(), invalidateAll: vi.fn() }));
+vi.mock('$app/navigation', () => navigation);
 
 import MailListTable from './MailListTable.svelte';
 import type { MailListItem } from './types';
@@ -62,6 +63,22 @@ describe('MailListTable', { timeout: 20_000 }, () => {
 
 		await fireEvent.click(screen.getByRole('button', { name: /Ada Lovell/ }));
 		expect(onPerson).toHaveBeenCalledWith(expect.objectContaining({ firstName: 'Ada', lastName: 'Lovell', email: 'ada@acme.test', organisationUserId: 'ou1', organisation: { id: '', name: 'Acme' } }));
+	});
+
+	it('picks mail in a dialog: no row menu, the chosen records reported, the page address left alone', async () => {
+		const onPick = vi.fn();
+		const menuItems = vi.fn(() => [{ label: 'Reply', run: vi.fn() }]);
+		render(MailListTable, { variant: 'inbox', rows, statuses: [], mailBase: '/o1/p1/mail', bulkActions: [], menuItems, onPerson: vi.fn(), onReload: vi.fn(), onPick });
+		expect(menuItems).not.toHaveBeenCalled();
+		expect(screen.queryByRole('button', { name: 'Open menu' })).toBeNull();
+		navigation.replaceState.mockClear();
+		await fireEvent.input(screen.getByRole('textbox', { name: 'Search' }), { target: { value: 'slab' } });
+		await vi.waitFor(() => expect(rowOf('m1')).toBeFalsy());
+		await fireEvent.click(rowOf('m2').querySelector('[aria-label="Select row"]') as HTMLElement);
+		expect(onPick).toHaveBeenLastCalledWith([expect.objectContaining({ id: 'm2' })]);
+		// The table writes its address at the latest 100 ms after a change.
+		await new Promise((resolve) => setTimeout(resolve, 300));
+		expect(navigation.replaceState).not.toHaveBeenCalled();
 	});
 
 	it('draws draft statuses by their fixed table of names', () => {

@@ -70,6 +70,17 @@ describe('signature markers in the editor', () => {
 		expect(html).toContain('<p>Bob</p>');
 		expect(html).not.toContain('Ada');
 	});
+
+	it('replaces the default signature the page data starts a body with', () => {
+		// As the backend writes a user's default signature into a new mail's body.
+		const started = '<p></p><p class="mail-sig-start-sigadmin1" style="display:none"></p><p>Regards, A</p><p class="mail-sig-end-sigadmin1" style="display:none"></p>';
+		const editor = editorWith(started);
+		editor.commands.setContent(swapSignature(editor.getHTML(), { id: 'b-2', content: '<p>Bob</p>' }));
+		const html = editor.getHTML();
+		expect(html.match(/mail-sig-start-/g)).toHaveLength(1);
+		expect(html).toContain('mail-sig-start-b2');
+		expect(html).not.toContain('Regards, A');
+	});
 });
 
 describe('pasted images', () => {

@@ -1,15 +1,8 @@
-import { loadMailPage } from '$lib/components/mail/load';
-import type { MailStatus } from '$lib/components/mail/mail-display';
-import type { MailListItem, MailType } from '$lib/components/mail/types';
+import { addressRange, readInbox } from '$lib/components/mail/inbox-range';
 import type { PageLoad } from './$types';
 
-export interface InboxData {
-	items: MailListItem[];
-	mailStatuses: MailStatus[];
-	mailTypes: MailType[];
-}
-
 // Handed over unresolved so the screen shows its skeleton while the mail is read.
-export const load: PageLoad = ({ params }) => ({
-	inbox: loadMailPage<{ inboxData: InboxData }>(params.organisationId, params.projectId, 'inbox', { inboxData: { items: [], mailStatuses: [], mailTypes: [] } })
-});
+export const load: PageLoad = ({ params, url }) => {
+	const range = addressRange(url.searchParams);
+	return { range, inbox: readInbox(params.organisationId, params.projectId, range) };
+};
