@@ -14,7 +14,7 @@ async function load() {
 		date: await import('./date'),
 		filters: await import('$lib/components/data-table/filters'),
 		tableDisplay: await import('$lib/components/data-table/display'),
-		display: await import('../../../routes/[organisationId]/[projectId]/documents/shared/display'),
+		display: await import('$lib/components/documents/display'),
 		detail: await import('../../../routes/[organisationId]/[projectId]/documents/[documentId]/detail-types'),
 		form: await import('../../../routes/[organisationId]/[projectId]/documents/upload/form-state'),
 		editForm: await import('../../../routes/[organisationId]/[projectId]/documents/shared/edit-form'),
@@ -53,8 +53,7 @@ describe.each(ZONES)('in %s', (zone) => {
 
 	it('a one-day range filter holds the rows of that day and its chip prints that day', () => {
 		const range = m.filters.dayRange('2026-03-12', '2026-03-12');
-		const start = new Date(range.from).getTime();
-		const end = new Date(range.to).getTime();
+		const { start, end } = m.filters.rangeTimes(range.from, range.to);
 		for (const day of ['2026-03-12']) {
 			const time = m.date.timeOf(day);
 			expect(time >= start && time <= end).toBe(true);
