@@ -1,4 +1,4 @@
-import type { DocumentStatus, RegisterRow, RevisionHistory } from '../shared/types';
+import type { DocumentStatus, RegisterRow, RevisionHistory } from '$lib/components/documents/types';
 import type { PageLoad } from './$types';
 import { loadRegister } from './register-data';
 

@@ -1,6 +1,6 @@
 import { loadDocumentsPage } from '../shared/page-load';
 import type { RegisterPayload } from './+page';
-import type { RegisterRow, RevisionHistory } from '../shared/types';
+import type { RegisterRow, RevisionHistory } from '$lib/components/documents/types';
 
 // Every revision (`allDocuments`) is most of the register's bytes and only the history view
 // shows it, so the screen reads the current rows first and every revision when history is

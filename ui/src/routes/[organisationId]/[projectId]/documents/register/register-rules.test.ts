@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { RegisterRow } from '../shared/types';
+import type { RegisterRow } from '$lib/components/documents/types';
 import { arrivalNotice, combineRefusal, deleteRefusal, deleteRows, mergeForBulkEdit, publicLinkUrl, shareLabel, successNotice } from './register-rules';
 
 function row(fields: Partial<RegisterRow>): RegisterRow {

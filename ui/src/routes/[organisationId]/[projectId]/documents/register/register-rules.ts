@@ -1,7 +1,7 @@
 // The checks and texts of the register's bulk actions that decide before anything is sent.
 import { counted } from '$lib/foundation/counted';
 import { isPdf } from '$lib/components/files/file-kind';
-import type { RegisterRow } from '../shared/types';
+import type { RegisterRow } from '$lib/components/documents/types';
 
 /** Sent revisions stay on record: the whole deletion is refused, naming each one. */
 export function deleteRefusal(rows: readonly RegisterRow[]): string | null {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { RegisterRow } from '../shared/types';
+import type { RegisterRow } from '$lib/components/documents/types';
 import { assignPool, createBody, supersedeEntries, supersedeRefusal, swapFiles } from './supersede';
 
 function row(id: string, revision: string, fields: Partial<RegisterRow> = {}): RegisterRow {

@@ -1,7 +1,7 @@
 // The bookkeeping of the bulk supersede dialog: which file goes to which document.
 import { nextRevision } from '../shared/next-revision';
 import { dateOnlyAsDateTime, toDateOnly } from '$lib/foundation/format/date';
-import type { OptionEntry, RegisterRow } from '../shared/types';
+import type { OptionEntry, RegisterRow } from '$lib/components/documents/types';
 
 export interface SupersedeEntry {
 	row: RegisterRow;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { RegisterRow } from '../shared/types';
+import type { RegisterRow } from '$lib/components/documents/types';
 import { DataTableState } from '$lib/components/data-table/table-state.svelte';
 import { groupTiles, TILE_COLUMNS, TILE_SEARCH_COLUMN } from './tile-filter';
 

@@ -1,6 +1,6 @@
 // Search, filters and grouping of the tile view, which has its own controls beside the list's table.
 import type { DataTableColumn } from '$lib/components/data-table';
-import type { RegisterRow } from '../shared/types';
+import type { RegisterRow } from '$lib/components/documents/types';
 
 export const TILE_SEARCH_COLUMN = 'tileSearch';
 

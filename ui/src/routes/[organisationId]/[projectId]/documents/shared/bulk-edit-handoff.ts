@@ -1,6 +1,6 @@
 import { mergeForBulkEdit } from '../register/register-rules';
 import { documentsApi } from './documents-api';
-import type { RegisterRow } from './types';
+import type { RegisterRow } from '$lib/components/documents/types';
 
 export const BULK_EDIT_KEY = 'bulkEditDocuments';
 

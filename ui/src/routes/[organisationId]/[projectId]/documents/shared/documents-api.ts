@@ -1,6 +1,6 @@
 // The backend calls of the document screens. Replies are values: callers check `ok` and `success`.
 import { sendJson, type Reply } from '$lib/foundation/api';
-import type { DocumentFormData, OptionEntry, OptionLists, ProjectOrganisation } from './types';
+import type { DocumentFormData, OptionEntry, OptionLists, ProjectOrganisation } from '$lib/components/documents/types';
 import type { PageCountReply } from './open-document';
 
 const enc = encodeURIComponent;

@@ -1,5 +1,5 @@
 import { loadDocumentsPage } from '../shared/page-load';
-import type { DocumentStatus, RegisterRow, RevisionHistory } from '../shared/types';
+import type { DocumentStatus, RegisterRow, RevisionHistory } from '$lib/components/documents/types';
 import type { PageLoad } from './$types';
 
 export const load: PageLoad = ({ params }) =>

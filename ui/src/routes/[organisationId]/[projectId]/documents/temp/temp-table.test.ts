@@ -1,6 +1,6 @@
 import { cleanup, render, screen } from '@testing-library/svelte';
 import { afterEach, expect, it } from 'vitest';
-import type { RegisterRow } from '../shared/types';
+import type { RegisterRow } from '$lib/components/documents/types';
 import TempTable from './TempTable.svelte';
 
 afterEach(cleanup);

@@ -1,6 +1,6 @@
 // The two copies of a document's form (the edit and the last saved state) and what differs.
 import { dateOnlyValue } from '$lib/foundation/format/date';
-import type { DocumentFormData } from '../shared/types';
+import type { DocumentFormData } from '$lib/components/documents/types';
 
 export type FormData = Pick<
 	DocumentFormData,

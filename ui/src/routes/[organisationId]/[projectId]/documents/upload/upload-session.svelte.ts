@@ -5,7 +5,7 @@ import { counted } from '$lib/foundation/counted';
 import { createUploadId, deleteStoredFile, storageKeys, uploadFile } from '$lib/foundation/file-transfer';
 import { toast } from '$lib/foundation/toast';
 import { documentsApi, isTypedSuccess, loadUploadOptions } from '../shared/documents-api';
-import type { OptionLists } from '../shared/types';
+import type { OptionLists } from '$lib/components/documents/types';
 import { runLimited } from './concurrency';
 import { changedFields, failedIdsText, formFromReply, fullSaveBody, nonEmptyBody, type FormData } from './form-state';
 import { chooseStatus, hasUsefulPatterns, learnPatterns, learnedParts, matchByContainment, type LearnedPatterns } from './patterns';
