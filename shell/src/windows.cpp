@@ -53,7 +53,9 @@ WebKitWebView* Windows::create_view(const ShellWindow& w) {
 ShellWindow& Windows::create(const WindowOptions& o) {
     auto w = std::make_unique<ShellWindow>();
     w->label = o.label;
-    w->window = GTK_WINDOW(gtk_application_window_new(shell_.application()));
+    w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    // Each window keeps the application running; it ends once none is left.
+    g_application_hold(shell_.application());
     w->channel_token = random_token();
     w->view = create_view(*w);
     gtk_window_set_title(w->window, o.title.c_str());
@@ -69,9 +71,12 @@ ShellWindow& Windows::create(const WindowOptions& o) {
     auto& ref = *w;
     windows_[o.label] = std::move(w);
     connect_signals(ref);
-    if (shell_.window_state().restore(ref))
-        gtk_widget_show(GTK_WIDGET(ref.window));
+    const bool shown = shell_.window_state().restore(ref);
+    // The page's process starts with the load: issued before the window is realised and
+    // mapped, it starts while the toolkit does that work instead of after it.
     webkit_web_view_load_uri(ref.view, (std::string(kAppOrigin) + o.path).c_str());
+    if (shown)
+        gtk_widget_show(GTK_WIDGET(ref.window));
     return ref;
 }
 
@@ -178,6 +183,7 @@ void Windows::on_destroy(GtkWidget*, gpointer data) {
         d->shell->window_state().forget_window(*w);
     d->windows->end_pages_before(d->label, UINT64_MAX);
     d->windows->windows_.erase(d->label);
+    g_application_release(d->shell->application());
 }
 
 gboolean Windows::on_configure(GtkWidget*, GdkEvent*, gpointer data) {
