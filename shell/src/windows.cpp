@@ -71,12 +71,9 @@ ShellWindow& Windows::create(const WindowOptions& o) {
     auto& ref = *w;
     windows_[o.label] = std::move(w);
     connect_signals(ref);
-    const bool shown = shell_.window_state().restore(ref);
-    // The page's process starts with the load: issued before the window is realised and
-    // mapped, it starts while the toolkit does that work instead of after it.
-    webkit_web_view_load_uri(ref.view, (std::string(kAppOrigin) + o.path).c_str());
-    if (shown)
+    if (shell_.window_state().restore(ref))
         gtk_widget_show(GTK_WIDGET(ref.window));
+    webkit_web_view_load_uri(ref.view, (std::string(kAppOrigin) + o.path).c_str());
     return ref;
 }
 
