@@ -5,7 +5,7 @@ import { execFile } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { asanShellBinary, desktopFixture, shellBinary, startShellProcess, waitFor, type Desktop } from './lib';
+import { asanShellBinary, desktopFixture, shellBinary, startShellProcess, trayItemExported, waitFor, type Desktop } from './lib';
 
 const run = promisify(execFile);
 
@@ -16,10 +16,17 @@ async function xdotool(desktop: Desktop, ...args: string[]): Promise<string> {
 
 const visibleWindow = (desktop: Desktop) => xdotool(desktop, 'search', '--onlyvisible', '--name', '^Ostrel$').catch(() => '');
 
-const builds = [
+const builds: { name: string; binary: string; env?: (home: string) => Record<string, string> }[] = [
 	{ name: 'release build', binary: shellBinary },
-	// Third-party libraries leak at exit; the shell's own faults still abort the run.
-	{ name: 'AddressSanitizer build', binary: asanShellBinary, env: { ASAN_OPTIONS: 'detect_leaks=0' } }
+	// Started as a user's session starts it: its own home, the accessibility bus on. Third-party
+	// libraries leak at exit; the shell's own faults still abort the run. Fresh heap blocks are
+	// zero-filled, so a library that reads past the end of a list handed to it (the tray indicator
+	// has done so) fails on every run rather than only when the bytes beyond happen to be zero.
+	{
+		name: 'AddressSanitizer build',
+		binary: asanShellBinary,
+		env: (home) => ({ ASAN_OPTIONS: 'detect_leaks=0:malloc_fill_byte=0', HOME: home, NO_AT_BRIDGE: '0' })
+	}
 ];
 
 for (const build of builds) {
@@ -31,12 +38,16 @@ for (const build of builds) {
 			mkdirSync(fx.profile.appConfigDir, { recursive: true });
 			const stateFile = join(fx.profile.appConfigDir, 'window-state.json');
 			writeFileSync(stateFile, JSON.stringify({ 'window-3-1734270000000': { width: 900, height: 700 } }));
-			const shell = startShellProcess({ desktop: fx.desktop, profile: fx.profile, binary: build.binary, env: build.env });
+			const home = join(fx.profile.root, 'home');
+			mkdirSync(home);
+			const shell = startShellProcess({ desktop: fx.desktop, profile: fx.profile, binary: build.binary, env: build.env?.(home) });
 			try {
 				const id = await waitFor(() => visibleWindow(fx.desktop), 30_000, 100);
-				// The indicator falls back to a status icon a moment after it finds no tray host.
+				// The tray is built once the first page has loaded; with no tray host on the bus the
+				// indicator falls back to a status icon a moment later. Both must be survived.
+				await waitFor(async () => (await trayItemExported(fx.desktop)) || shell.proc.exitCode !== null || shell.proc.signalCode !== null, 30_000, 100);
 				await new Promise((r) => setTimeout(r, 3000));
-				expect(shell.proc.exitCode, shell.output()).toBeNull();
+				expect({ code: shell.proc.exitCode, signal: shell.proc.signalCode }, shell.output()).toEqual({ code: null, signal: null });
 
 				await xdotool(fx.desktop, 'windowsize', id.split('\n')[0], '1000', '700');
 				const saved = () => {
@@ -52,7 +63,7 @@ for (const build of builds) {
 					const main = saved()?.main;
 					return main && main.width <= 1000 && main.width > 900 && main.height <= 700 && main.height > 600 ? main : null;
 				}, 10_000, 100).catch(() => {
-					throw new Error(`window state not written: ${JSON.stringify(saved())}`);
+					throw new Error(`window state not written: ${JSON.stringify(saved())}; shell exit ${shell.proc.exitCode ?? shell.proc.signalCode}, output:\n${shell.output()}`);
 				});
 				expect(resized).toMatchObject({ maximized: false, fullscreen: false });
 				expect(Object.keys(saved())).toEqual(['main']);

@@ -1,5 +1,6 @@
 #include "app.hpp"
 
+#include "application.hpp"
 #include "asset_scheme.hpp"
 #include "icon.hpp"
 #include "rules.hpp"
@@ -70,7 +71,7 @@ Shell::Shell(Config config, LaunchOptions launch)
     const char* single = g_getenv("OSTREL_SINGLE_INSTANCE");
     if (launch_.automation && !(single && std::strcmp(single, "1") == 0))
         flags = GApplicationFlags(flags | G_APPLICATION_NON_UNIQUE);
-    app_.reset(gtk_application_new(config_.app_id.c_str(), flags));
+    app_.reset(application_new(config_.app_id.c_str(), flags));
     g_signal_connect(app_.get(), "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(app_.get(), "command-line", G_CALLBACK(on_command_line_cb), this);
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);
@@ -113,6 +114,8 @@ int Shell::run() {
 }
 
 void Shell::on_startup(GApplication*, gpointer self) {
+    // Ends the process with a message when there is no display, as before any window exists.
+    gtk_init(nullptr, nullptr);
     static_cast<Shell*>(self)->install_facilities();
 }
 
@@ -254,6 +257,8 @@ void Shell::restart() {
 void Shell::on_shutdown(GApplication*, gpointer self) {
     auto* shell = static_cast<Shell*>(self);
     shell->window_state_.save(shell->windows_.all());
+    // Copied text outlives the program where a clipboard manager is running to keep it.
+    gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
 }
 
 } // namespace ostrel

@@ -42,7 +42,7 @@ class Shell {
 
     const Config& config() const { return config_; }
     bool automation() const { return launch_.automation; }
-    GtkApplication* application() const { return app_.get(); }
+    GApplication* application() const { return app_.get(); }
     WebKitWebContext* web_context() const { return context_.get(); }
     Windows& windows() { return windows_; }
     HttpFacility& http() { return http_; }
@@ -87,7 +87,7 @@ class Shell {
 
     Config config_;
     LaunchOptions launch_;
-    GObjectPtr<GtkApplication> app_;
+    GObjectPtr<GApplication> app_;
     GObjectPtr<WebKitWebContext> context_;
     HttpFacility http_;
     WindowStateKeeper window_state_;

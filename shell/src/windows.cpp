@@ -53,7 +53,9 @@ WebKitWebView* Windows::create_view(const ShellWindow& w) {
 ShellWindow& Windows::create(const WindowOptions& o) {
     auto w = std::make_unique<ShellWindow>();
     w->label = o.label;
-    w->window = GTK_WINDOW(gtk_application_window_new(shell_.application()));
+    w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    // Each window keeps the application running; it ends once none is left.
+    g_application_hold(shell_.application());
     w->channel_token = random_token();
     w->view = create_view(*w);
     gtk_window_set_title(w->window, o.title.c_str());
@@ -178,6 +180,7 @@ void Windows::on_destroy(GtkWidget*, gpointer data) {
         d->shell->window_state().forget_window(*w);
     d->windows->end_pages_before(d->label, UINT64_MAX);
     d->windows->windows_.erase(d->label);
+    g_application_release(d->shell->application());
 }
 
 gboolean Windows::on_configure(GtkWidget*, GdkEvent*, gpointer data) {

@@ -30,7 +30,7 @@ struct WindowOptions {
 
 struct ShellWindow {
     std::string label;
-    GtkWindow* window = nullptr; // owned by the application
+    GtkWindow* window = nullptr; // owned by the toolkit until destroyed
     WebKitWebView* view = nullptr;
     bool intercept_close = false;
     bool decorated = false;

@@ -22,6 +22,14 @@ export async function busNameOwned(desktop: Desktop, name = appId): Promise<bool
 
 const trayItemPath = `/org/ayatana/NotificationItem/${appId.replace(/[^A-Za-z0-9]/g, '_')}`;
 
+/** True once the shell's tray item answers on the bus: the tray has been built. */
+export async function trayItemExported(desktop: Desktop): Promise<boolean> {
+	return gdbusCall(desktop, appId, trayItemPath, 'org.freedesktop.DBus.Introspectable.Introspect').then(
+		(xml) => xml.includes('org.kde.StatusNotifierItem'),
+		() => false
+	);
+}
+
 /**
  * What a tray host does on a primary click (StatusNotifierItem.Activate) and on the other
  * clicks. Resolves with null when the item answered, else with the error it answered with.

@@ -43,7 +43,7 @@
  *   routes by exact path: `(req, res, body) => void`.
  * - shellFetchSource: page-side source of `shellFetch(url, init)`, a complete request through
  *   the HTTP facility returning {status, statusText, url, headers, reads, body: number[]}.
- * - gdbusCall(desktop, dest, path, method, ...args), busNameOwned(desktop, name?),
+ * - gdbusCall(desktop, dest, path, method, ...args), busNameOwned(desktop, name?), trayItemExported(desktop),
  *   trayActivate(desktop, method?) (a tray host's primary click), trayMenuClick(desktop, label)
  *   (a tray menu item clicked through dbusmenu).
  * - installStandInBrowser(profile, program): makes the profile's default browser a stand-in that
@@ -70,6 +70,6 @@ export { waitFor, freePort, sleep, killGroup } from './util';
 export { pathOf, openInApp } from './in-app';
 export { startTestServer, type TestServer, type Route } from './http-server';
 export { shellFetchSource } from './shell-fetch';
-export { gdbusCall, busNameOwned, trayActivate, trayMenuClick } from './bus';
+export { gdbusCall, busNameOwned, trayActivate, trayItemExported, trayMenuClick } from './bus';
 export { installStandInBrowser } from './system-browser';
 export { useBackendAndDesktop, type BackendAndDesktop } from './with-backend';

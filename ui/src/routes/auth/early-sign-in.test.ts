@@ -1,7 +1,7 @@
 // The script written into the sign-in document: until the page's code takes the form over, a
 // submit (never the browser's own, which would put the password in the address) or a button
 // press is held, and the page's code carries out the last one held once it has taken over.
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { EARLY_SIGN_IN, earlySignInScript, takeOver } from './early-sign-in';
 
 function runWrittenScript() {
@@ -66,5 +66,29 @@ describe('early sign-in script', () => {
 		expect(submitted).toBe(1);
 		takeOver(early);
 		expect(submitted).toBe(1);
+	});
+
+	it('sets the start-up mark only once the document after the script has been parsed', async () => {
+		// The script now stands before the form: a frame drawn while the parser is still short of
+		// the form must not count as the form taking input.
+		const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+		const marks = () => performance.getEntriesByName('sign-in-interactive').length;
+		await frames(); // marks still due from the scripts run above
+		performance.clearMarks('sign-in-interactive');
+		const parsing = vi.spyOn(document, 'readyState', 'get').mockReturnValue('loading');
+		try {
+			runWrittenScript();
+			await frames();
+			expect(marks()).toBe(0);
+		} finally {
+			parsing.mockRestore();
+		}
+		document.dispatchEvent(new Event('DOMContentLoaded'));
+		await frames();
+		expect(marks()).toBe(1);
+		// Once only: a later DOMContentLoaded (none comes in a real page) adds nothing.
+		document.dispatchEvent(new Event('DOMContentLoaded'));
+		await frames();
+		expect(marks()).toBe(1);
 	});
 });

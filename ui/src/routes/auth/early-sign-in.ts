@@ -31,8 +31,11 @@ function install(key: string): void {
 	};
 	document.addEventListener('submit', hold, true);
 	document.addEventListener('click', hold, true);
-	// The start-up benchmark reads this mark: the form is on screen and takes input.
-	requestAnimationFrame(() => performance.mark('sign-in-interactive'));
+	// The start-up benchmark reads this mark: the form is on screen and takes input. The script
+	// runs before the form is parsed, so the mark waits for the whole document.
+	const mark = () => requestAnimationFrame(() => performance.mark('sign-in-interactive'));
+	if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', mark, { once: true });
+	else mark();
 }
 
 /** The inline script, as written into the document. */
