@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // The mail inbox's time to its first painted page, in headless Chromium against the running
-// server, next to the least any screen can do with the same data: fetch the inbox page data
-// and parse it, in the same page and the same run. Timed two ways: opened from the sidebar of
+// server, next to the least any screen can do with the same data: fetch the inbox's first read
+// (the newest 100) and parse it, in the same page and the same run. Timed two ways: opened from the sidebar of
 // the running app (how people reach it), and loaded from nothing (navigation start, the app's
 // own start-up included).
 //   first-paint.mjs BASE_URL ORGANISATION/PROJECT MAIL_ITEMS REPS
@@ -14,7 +14,9 @@ const { chromium } = require('playwright-core');
 const [base, ids, items, repsText] = process.argv.slice(2);
 const reps = Number(repsText ?? 7);
 const screen = `${base}/${ids}/mail/inbox`;
-const data = `/api/project/${ids}/mail/inbox`;
+// The screen paints from its first read and reads the whole inbox after it.
+const firstRead = `/api/project/${ids}/mail/inbox?limit=100`;
+const wholeRead = `/api/project/${ids}/mail/inbox`;
 // A screen of the same project whose sidebar leads to the inbox.
 const elsewhere = `${base}/${ids}/mail/drafts`;
 
@@ -55,6 +57,7 @@ try {
 	const page = await context.newPage();
 	const screenTimes = [];
 	const fetchTimes = [];
+	const wholeTimes = [];
 	const inAppTimes = [];
 	for (let i = 0; i <= reps; i++) {
 		await page.goto(elsewhere);
@@ -69,16 +72,24 @@ try {
 		await page.goto(screen);
 		await page.waitForFunction(() => window.__firstPaint !== undefined, null, { timeout: 60_000 });
 		const painted = await page.evaluate(() => window.__firstPaint);
-		const fetched = await page.evaluate(async (url) => {
-			const start = performance.now();
-			const reply = await fetch(url, { credentials: 'include' });
-			await reply.json();
-			return performance.now() - start;
-		}, data);
+		const [fetched, fetchedWhole] = await page.evaluate(
+			async (urls) => {
+				const times = [];
+				for (const url of urls) {
+					const start = performance.now();
+					const reply = await fetch(url, { credentials: 'include' });
+					await reply.json();
+					times.push(performance.now() - start);
+				}
+				return times;
+			},
+			[firstRead, wholeRead]
+		);
 		if (i === 0) continue; // the first load fills the caches
 		inAppTimes.push(inApp);
 		screenTimes.push(painted);
 		fetchTimes.push(fetched);
+		wholeTimes.push(fetchedWhole);
 	}
 	const screenMs = median(screenTimes);
 	const fetchMs = median(fetchTimes);
@@ -87,13 +98,14 @@ try {
 	console.log(
 		`mail inbox first painted page, ${count} mail items, opened from the sidebar: ` +
 			`${inAppMs.toFixed(0)} ms from the click = ${(inAppMs / fetchMs).toFixed(2)}x ` +
-			`fetching and parsing its page data alone (${fetchMs.toFixed(0)} ms) ` +
+			`fetching and parsing its first read alone (${fetchMs.toFixed(0)} ms; the whole inbox: ` +
+			`${median(wholeTimes).toFixed(0)} ms) ` +
 			`(target ≤ 300 ms: ${inAppMs <= 300 ? 'met' : 'NOT met'})`
 	);
 	console.log(
 		`mail inbox first painted page, ${count} mail items, loaded from nothing: ` +
 			`${screenMs.toFixed(0)} ms from navigation start, the app's start-up included = ` +
-			`${(screenMs / fetchMs).toFixed(2)}x fetching and parsing its page data`
+			`${(screenMs / fetchMs).toFixed(2)}x fetching and parsing its first read`
 	);
 } finally {
 	await browser.close();

@@ -1,6 +1,7 @@
 """Times the mail backend on loopback with the session of a curl cookie jar, each figure next to
 the project layout read of the same server in the same run:
-  - the inbox page data (asking for gzip, as browsers do, so the compression is in the figure);
+  - the inbox page data, whole and the screen's first read (asking for gzip, as browsers do, so
+    the compression is in the figure);
   - the mail page of the newest and of the first item of a 200-item thread;
   - sending a mail to 100 recipients with 8 attachments (the notices are queued in the send's
     transaction; their delivery happens after the reply and is not in the figure).
@@ -51,9 +52,12 @@ def verdict(ms, target):
 baseline_ms, _ = median_ms(f"/api/project/{scope}/layout")
 ratio = lambda ms: f"{ms / baseline_ms:.1f}x the project layout read ({baseline_ms:.2f} ms)"
 
-inbox_ms, inbox_bytes = median_ms(f"/api/project/{scope}/mail/inbox")
-print(f"mail inbox page data, {ids['mailItems']:,} mail items: {inbox_ms:.1f} ms, "
-      f"{inbox_bytes / 1e6:.2f} MB gzipped = {ratio(inbox_ms)} {verdict(inbox_ms, 150)}")
+# The inbox screen paints its first page from the newest 100 and reads the whole inbox after.
+inbox = f"/api/project/{scope}/mail/inbox"
+for name, url in (("whole page data", inbox), ("first read (newest 100)", inbox + "?limit=100")):
+    inbox_ms, inbox_bytes = median_ms(url)
+    print(f"mail inbox {name}, {ids['mailItems']:,} mail items: {inbox_ms:.1f} ms, "
+          f"{inbox_bytes / 1e6:.2f} MB gzipped = {ratio(inbox_ms)} {verdict(inbox_ms, 150)}")
 
 for label, mail in (("its newest item (199 earlier mails)", ids["threadLast"]),
                     ("its first item", ids["threadFirst"])):

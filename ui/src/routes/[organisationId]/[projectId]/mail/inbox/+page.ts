@@ -9,7 +9,15 @@ export interface InboxData {
 	mailTypes: MailType[];
 }
 
-// Handed over unresolved so the screen shows its skeleton while the mail is read.
+/** How many of the newest mail the first read brings: more than the largest page shows. */
+export const FIRST_READ_LIMIT = 100;
+
+const empty = (): { inboxData: InboxData } => ({ inboxData: { items: [], mailStatuses: [], mailTypes: [] } });
+
+// Handed over unresolved so the screen shows its skeleton while the mail is read. A project's
+// whole inbox can be megabytes: the newest mail comes first, for the first page, and the whole
+// inbox (packed, see `readPackedJson`) takes its place once it arrives.
 export const load: PageLoad = ({ params }) => ({
-	inbox: loadMailPage<{ inboxData: InboxData }>(params.organisationId, params.projectId, 'inbox', { inboxData: { items: [], mailStatuses: [], mailTypes: [] } })
+	first: loadMailPage(params.organisationId, params.projectId, `inbox?limit=${FIRST_READ_LIMIT}`, empty()),
+	inbox: loadMailPage(params.organisationId, params.projectId, 'inbox', empty(), { packed: true })
 });
