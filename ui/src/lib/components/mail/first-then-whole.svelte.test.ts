@@ -71,6 +71,15 @@ describe('a list read first in part, then whole', () => {
 		broken.reject(new Error('Network down'));
 		await settle();
 		expect(thrown.value?.loadError).toBe('Network down');
+
+		// A first read that answers after the whole read failed does not hide the failure.
+		const late = new FirstThenWhole<Read>();
+		const first = deferred<Read>();
+		late.follow(first.promise, Promise.resolve(failure('Mail not found')), failure);
+		await settle();
+		first.resolve(rows('a'));
+		await settle();
+		expect(late.value?.loadError).toBe('Mail not found');
 	});
 
 	it('drops the answers of reads no longer followed', async () => {
