@@ -654,25 +654,32 @@ http::Response create_page(App& app, http::Request& request, Scope& scope) {
             start = end + 1;
         }
     }
-    auto items = list_items(c, viewer, "m.is_draft = 0", {}, false);
-    return ok(
-        {{"form", json::object{{"data", std::move(data)}}},
-         {"mailTypes",
-          lists_json(c, available(c, org, project.project_id, ListKind::type), ListKind::type)},
-         {"mailStatuses",
-          lists_json(c, available(c, org, project.project_id, ListKind::status), ListKind::status)},
-         {"mailResponses", lists_json(c, available(c, org, project.project_id, ListKind::response),
-                                      ListKind::response)},
-         {"usersByOrg", people_by_organisation(c, project.project_id)},
-         {"distributionGroups", groups_summary(c, project.project_id)},
-         {"items", std::move(items)},
-         {"documents", json::array()},
-         {"allDocuments", json::array()},
-         {"revisionHistory", json::object()},
-         {"mailTextTemplates", json::array()},
-         {"mailSignatures", json::array()},
-         {"mailTrail", std::move(trail)},
-         {"hasOrgTemplates", organisation_has_entries(c, org)}});
+    // The mail items offered as references are written as text: a project's whole mail is far
+    // too much to build as a value tree first.
+    json::object page{
+        {"success", true},
+        {"form", json::object{{"data", std::move(data)}}},
+        {"mailTypes",
+         lists_json(c, available(c, org, project.project_id, ListKind::type), ListKind::type)},
+        {"mailStatuses",
+         lists_json(c, available(c, org, project.project_id, ListKind::status), ListKind::status)},
+        {"mailResponses", lists_json(c, available(c, org, project.project_id, ListKind::response),
+                                     ListKind::response)},
+        {"usersByOrg", people_by_organisation(c, project.project_id)},
+        {"distributionGroups", groups_summary(c, project.project_id)},
+        {"documents", json::array()},
+        {"allDocuments", json::array()},
+        {"revisionHistory", json::object()},
+        {"mailTextTemplates", json::array()},
+        {"mailSignatures", json::array()},
+        {"mailTrail", std::move(trail)},
+        {"hasOrgTemplates", organisation_has_entries(c, org)}};
+    auto body = json::serialize(page);
+    body.pop_back();
+    body += R"(,"items":)";
+    write_list_items(body, c, viewer, "m.is_draft = 0", {}, false);
+    body += '}';
+    return json_text_reply(200, std::move(body));
 }
 
 } // namespace
