@@ -224,12 +224,12 @@ void write_list_items(std::string& out, db::Connection& connection, const Viewer
     auto condition = visible_condition(1, 2, 3) + " AND " + std::string(where);
     constexpr std::string_view order = " ORDER BY m.created_at DESC, m.id";
     auto limited = limit > 0 ? std::string(order) + " LIMIT " + std::to_string(limit) : "";
-    // The lists of the newest rows only, when only those are written.
-    auto lists_condition = limit > 0 ? condition +
-                                           " AND m.id IN (SELECT m.id FROM mail_items m "
-                                           "WHERE " +
-                                           condition + limited + ")"
-                                     : condition;
+    // The lists of the newest rows only, when only those are written: read from those rows,
+    // not by testing every mail of the project against them.
+    auto lists_source = limit > 0
+                            ? "(SELECT m.id FROM mail_items m WHERE " + condition + limited + ") m"
+                            : "mail_items m";
+    auto lists_condition = limit > 0 ? std::string() : " WHERE " + condition;
     ListNames names(connection, viewer.project_id);
 
     // Each row's lists are read for all rows at once and ordered per row here: a sort of every
@@ -237,9 +237,8 @@ void write_list_items(std::string& out, db::Connection& connection, const Viewer
     Pieces recipients;
     connection.for_each_row(
         "SELECT r.mail_id, r.kind, r.position, r.user_id, r.organisation_user_id, "
-        "r.organisation_id, r.email FROM mail_items m JOIN mail_recipients r ON r.mail_id = m.id "
-        "WHERE " +
-            lists_condition,
+        "r.organisation_id, r.email FROM " +
+            lists_source + " JOIN mail_recipients r ON r.mail_id = m.id" + lists_condition,
         params, [&](const db::Row& row) {
             const auto* person = row[3].is_null() ? nullptr : names.person(row.text(3));
             Piece piece{row.text(1) == "to" ? 0 : 1, row.integer(2), {}};
@@ -260,8 +259,8 @@ void write_list_items(std::string& out, db::Connection& connection, const Viewer
     Pieces attachments;
     connection.for_each_row(
         "SELECT a.mail_id, a.name, a.size, a.kind, a.content_type, a.storage_key, a.position "
-        "FROM mail_items m JOIN mail_attachments a ON a.mail_id = m.id WHERE " +
-            lists_condition,
+        "FROM " +
+            lists_source + " JOIN mail_attachments a ON a.mail_id = m.id" + lists_condition,
         params, [&](const db::Row& row) {
             Piece piece{0, row.integer(6), {}};
             auto key = row.optional_text(5);
