@@ -16,8 +16,10 @@ const empty = (): { inboxData: InboxData } => ({ inboxData: { items: [], mailSta
 
 // Handed over unresolved so the screen shows its skeleton while the mail is read. A project's
 // whole inbox can be megabytes: the newest mail comes first, for the first page, and the whole
-// inbox (packed, see `readPackedJson`) takes its place once it arrives.
-export const load: PageLoad = ({ params }) => ({
-	first: loadMailPage(params.organisationId, params.projectId, `inbox?limit=${FIRST_READ_LIMIT}`, empty()),
-	inbox: loadMailPage(params.organisationId, params.projectId, 'inbox', empty(), { packed: true })
-});
+// inbox (packed, see `readPackedJson`) takes its place once it arrives. The whole read waits for
+// the first, which would otherwise share the server's time with it.
+export const load: PageLoad = ({ params }) => {
+	const first = loadMailPage(params.organisationId, params.projectId, `inbox?limit=${FIRST_READ_LIMIT}`, empty());
+	const whole = () => loadMailPage(params.organisationId, params.projectId, 'inbox', empty(), { packed: true });
+	return { first, inbox: first.then(whole, whole) };
+};
