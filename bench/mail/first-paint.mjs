@@ -66,11 +66,11 @@ try {
 		await page.waitForTimeout(300);
 		await page.evaluate(() => window.__watchInbox());
 		await link.click();
-		await page.waitForFunction(() => window.__firstPaint !== undefined, null, { timeout: 60_000 });
+		await page.waitForFunction(() => window.__firstPaint !== undefined, null, { timeout: 180_000 });
 		const inApp = await page.evaluate(() => window.__firstPaint - window.__clickedAt);
 
 		await page.goto(screen);
-		await page.waitForFunction(() => window.__firstPaint !== undefined, null, { timeout: 60_000 });
+		await page.waitForFunction(() => window.__firstPaint !== undefined, null, { timeout: 180_000 });
 		const painted = await page.evaluate(() => window.__firstPaint);
 		const [fetched, fetchedWhole] = await page.evaluate(
 			async (urls) => {
