@@ -693,5 +693,86 @@ TEST_F(MailApi, GroupMembersMustTakePartInTheGroupsProject) {
     EXPECT_EQ(admin->get(path).json()["members"].as_array().size(), 1u);
 }
 
+TEST_F(MailApi, ListRowsNameTheirPeopleAndListsInOrder) {
+    auto key = attach_upload(*admin, "levels.txt", "RL 12.400");
+    auto first = sent(*admin, form("Footing depth", {json::string(members["guest@ostrel.test"])}));
+    auto body = form("Slab levels", {json::string(members["guest@ostrel.test"]),
+                                     json::string(members["contracts@ostrel.test"])});
+    body["cc"] = json::array{json::string(members["norights@ostrel.test"])};
+    body["status"] = statuses["Open"];
+    body["attachments"] = json::array{
+        json::object{{"attachmentType", "mail-reference"},
+                     {"name", "Mail: Footing depth"},
+                     {"referenceMailId", first}},
+        json::object{{"attachmentType", "local"}, {"name", "levels.txt"}, {"key", key}}};
+    auto second = sent(*admin, body);
+    auto draft =
+        save(*admin, form("Half written", {json::string(members["guest@ostrel.test"])}), "draft");
+    ASSERT_EQ(draft.status, 200) << draft.body;
+
+    const auto lists = "/api/project/" + ids.harbour + "/" + ids.riverside + "/mail/";
+    auto items = admin->get(lists + "inbox").json()["inboxData"].as_object().at("items").as_array();
+    ASSERT_EQ(items.size(), 4u) << "the demo's two and these two, not the draft";
+    const auto& row = items[0].as_object();
+    EXPECT_EQ(text(row.at("id")), second) << "newest first";
+    EXPECT_EQ(row.at("fromName"), "Alex Admin");
+    EXPECT_EQ(row.at("fromEmail"), "admin@ostrel.test");
+    EXPECT_EQ(row.at("fromOrganisation"), "Harbour Constructions");
+    EXPECT_EQ(row.at("type"), "outbound");
+    EXPECT_EQ(row.at("status").as_object().at("id"), json::value(statuses["Open"]));
+    EXPECT_EQ(row.at("status").as_object().at("name"), "Open");
+    EXPECT_TRUE(items[1].as_object().at("status").is_null());
+    EXPECT_EQ(row.at("fromUser").as_object().at("avatarStorageKey"), nullptr);
+
+    // To before Cc, each in the order written, named with their organisations.
+    struct Expected {
+        const char* email;
+        const char* name;
+        const char* organisation;
+        const char* type;
+    };
+    const Expected expected[] = {
+        {"guest@ostrel.test", "Gina Guest", "Kestrel Engineering", "to"},
+        {"contracts@ostrel.test", "Casey Contracts", "Harbour Constructions", "to"},
+        {"norights@ostrel.test", "Nico Norights", "Harbour Constructions", "cc"}};
+    const auto& recipients = row.at("recipients").as_array();
+    ASSERT_EQ(recipients.size(), std::size(expected));
+    for (std::size_t i = 0; i < recipients.size(); ++i) {
+        const auto& r = recipients[i].as_object();
+        EXPECT_EQ(r.at("email"), expected[i].email) << i;
+        EXPECT_EQ(r.at("name"), expected[i].name) << i;
+        EXPECT_EQ(r.at("organisation"), expected[i].organisation) << i;
+        EXPECT_EQ(r.at("type"), expected[i].type) << i;
+        EXPECT_TRUE(r.at("dateJoined").is_string()) << "the project membership's date";
+    }
+    const auto& attachments = row.at("attachments").as_array();
+    ASSERT_EQ(attachments.size(), 2u);
+    EXPECT_EQ(attachments[0].as_object().at("type"), "mail");
+    EXPECT_EQ(attachments[1].as_object().at("type"), "text/plain");
+    EXPECT_EQ(attachments[1].as_object().at("key"), json::value(key));
+    EXPECT_EQ(attachments[1].as_object().at("size"), 9);
+
+    // The drafts list gives the status as its name; the composer offers the sent mail only.
+    auto drafts =
+        admin->get(lists + "drafts").json()["draftsData"].as_object().at("items").as_array();
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0].as_object().at("subject"), "Half written");
+    auto offered = create_page(*admin)["items"].as_array();
+    EXPECT_EQ(offered, items);
+
+    // The screen's first read: the newest mail only, each row as the whole inbox has it.
+    auto newest = admin->get(lists + "inbox?limit=1");
+    ASSERT_EQ(newest.status, 200) << newest.body;
+    auto inbox = newest.json()["inboxData"].as_object();
+    EXPECT_EQ(inbox.at("items").as_array(), json::array{items[0]});
+    EXPECT_FALSE(inbox.at("mailStatuses").as_array().empty());
+    EXPECT_FALSE(inbox.at("mailTypes").as_array().empty());
+    EXPECT_EQ(admin->get(lists + "inbox?limit=1000").json()["inboxData"].as_object().at("items"),
+              items);
+    for (const char* limit : {"0", "-1", "1001", "2x", "abc", "99999999999999999999"}) {
+        EXPECT_EQ(admin->get(lists + "inbox?limit=" + limit).status, 400) << limit;
+    }
+}
+
 } // namespace
 } // namespace ostrel::mail

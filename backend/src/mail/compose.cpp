@@ -749,26 +749,33 @@ http::Response create_page(App& app, http::Request& request, Scope& scope) {
             start = end + 1;
         }
     }
-    auto items = list_items(c, viewer, "m.is_draft = 0", {}, false);
+    // The mail items offered as references are written as text: a project's whole mail is far
+    // too much to build as a value tree first.
     auto rows = register_rows(c, scope, project);
-    return ok(
-        {{"form", json::object{{"data", std::move(data)}}},
-         {"mailTypes",
-          lists_json(c, available(c, org, project.project_id, ListKind::type), ListKind::type)},
-         {"mailStatuses",
-          lists_json(c, available(c, org, project.project_id, ListKind::status), ListKind::status)},
-         {"mailResponses", lists_json(c, available(c, org, project.project_id, ListKind::response),
-                                      ListKind::response)},
-         {"usersByOrg", people_by_organisation(c, project.project_id)},
-         {"distributionGroups", groups_summary(c, project.project_id)},
-         {"items", std::move(items)},
-         {"documents", std::move(rows.documents)},
-         {"allDocuments", std::move(rows.all_documents)},
-         {"revisionHistory", std::move(rows.revision_history)},
-         {"mailTextTemplates", text_templates(c, org, project.project_id, viewer.user_id)},
-         {"mailSignatures", signatures_of(c, viewer.user_id)},
-         {"mailTrail", std::move(trail)},
-         {"hasOrgTemplates", organisation_has_entries(c, org)}});
+    json::object page{
+        {"success", true},
+        {"form", json::object{{"data", std::move(data)}}},
+        {"mailTypes",
+         lists_json(c, available(c, org, project.project_id, ListKind::type), ListKind::type)},
+        {"mailStatuses",
+         lists_json(c, available(c, org, project.project_id, ListKind::status), ListKind::status)},
+        {"mailResponses", lists_json(c, available(c, org, project.project_id, ListKind::response),
+                                     ListKind::response)},
+        {"usersByOrg", people_by_organisation(c, project.project_id)},
+        {"distributionGroups", groups_summary(c, project.project_id)},
+        {"documents", std::move(rows.documents)},
+        {"allDocuments", std::move(rows.all_documents)},
+        {"revisionHistory", std::move(rows.revision_history)},
+        {"mailTextTemplates", text_templates(c, org, project.project_id, viewer.user_id)},
+        {"mailSignatures", signatures_of(c, viewer.user_id)},
+        {"mailTrail", std::move(trail)},
+        {"hasOrgTemplates", organisation_has_entries(c, org)}};
+    auto body = json::serialize(page);
+    body.pop_back();
+    body += R"(,"items":)";
+    write_list_items(body, c, viewer, "m.is_draft = 0", {}, false);
+    body += '}';
+    return json_text_reply(200, std::move(body));
 }
 
 } // namespace

@@ -44,10 +44,12 @@ struct MailRow {
 std::optional<MailRow> visible_mail(db::Connection& connection, const Viewer& viewer,
                                     std::string_view id);
 
-// Mail list items (inbox and drafts rows) of the mail matching `where` (a condition on `m`
-// with parameters after the visibility's three).
-json::array list_items(db::Connection& connection, const Viewer& viewer, std::string_view where,
-                       const db::Params& extra, bool status_as_name);
+// Writes the mail list items (inbox and drafts rows) of the mail matching `where` (a condition
+// on `m` with parameters after the visibility's three) to `out` as a JSON array, newest first;
+// only the `limit` newest when it is above 0.
+void write_list_items(std::string& out, db::Connection& connection, const Viewer& viewer,
+                      std::string_view where, const db::Params& extra, bool status_as_name,
+                      std::int64_t limit = 0);
 json::array attachments_json(db::Connection& connection, std::string_view mail_id);
 json::object person_json(db::Connection& connection, std::string_view user_id,
                          std::string_view organisation_user_id);

@@ -48,7 +48,18 @@ export function inboxRangeQuery(range: DayRange | null): string {
 	return `?dateFrom=${instant(start)}&dateTo=${instant(end)}`;
 }
 
-/** The inbox's page data, narrowed to the Date column's range when there is one. */
+/** How many of the newest mail the first read brings: more than the largest page shows. */
+export const FIRST_READ_LIMIT = 100;
+
+/**
+ * The inbox's page data, narrowed to the Date column's range when there is one, in two reads.
+ * A project's whole inbox can be megabytes: the newest mail comes first, for the first page, and
+ * the whole inbox (packed, see `readPackedJson`) takes its place once it arrives. The whole read
+ * waits for the first, which would otherwise share the server's time with it.
+ */
 export function readInbox(organisationId: string, projectId: string, range: DayRange | null) {
-	return loadMailPage<{ inboxData: InboxData }>(organisationId, projectId, `inbox${inboxRangeQuery(range)}`, emptyInbox());
+	const query = inboxRangeQuery(range);
+	const first = loadMailPage<{ inboxData: InboxData }>(organisationId, projectId, `inbox${query ? `${query}&` : '?'}limit=${FIRST_READ_LIMIT}`, emptyInbox());
+	const readWhole = () => loadMailPage<{ inboxData: InboxData }>(organisationId, projectId, `inbox${query}`, emptyInbox(), { packed: true });
+	return { first, whole: first.then(readWhole, readWhole) };
 }
