@@ -35,13 +35,13 @@ def row(i):
             "application/pdf", 100000 + i, number, f"Sheet {i // 3}", str(i % 3 + 1),
             "2026-01-01", pick("document_type"), pick("document_status"),
             pick("document_discipline"), "registered", i + 1, 1 if i % 50 == 0 else 0, user,
-            member, org, now, now)
+            member, org, org, now, now)
 
 db.executemany(
     "INSERT INTO document_revisions (id, organisation_id, project_id, storage_key, file_name, "
     "content_type, size, document_number, title, revision, revision_date, type_id, status_id, "
     "discipline_id, state, register_sequence, obsolete, created_by, "
-    "author_organisation_user_id, author_organisation_id, created_at, modified_at) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+    "author_organisation_user_id, author_organisation_id, uploader_organisation_id, created_at, "
+    "modified_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
     (row(i) for i in range(count)))
 db.commit()

@@ -1,99 +1,28 @@
 #!/usr/bin/env node
-// The register screen's time to its first painted page, in headless Chromium against the
-// running server, next to the least any screen can do with the same data: fetch the register
-// page data and parse it, in the same page and the same run. Timed two ways: opened from the
-// sidebar of the running app (how people reach it), and loaded from nothing (navigation start,
-// the app's own start-up included).
+// The register screen's time to its first painted page (see ../lib/first-paint.mjs).
 //   first-paint.mjs BASE_URL ORGANISATION/PROJECT REVISIONS REPS
-import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
-
-const require = createRequire(fileURLToPath(new URL('../../e2e/package.json', import.meta.url)));
-const { chromium } = require('playwright-core');
+import { timeFirstPaint } from '../lib/first-paint.mjs';
 
 const [base, ids, revisions, repsText] = process.argv.slice(2);
-const reps = Number(repsText ?? 7);
-const screen = `${base}/${ids}/documents/register`;
-const data = `/api/project/${ids}/documents/register?fields=data,documentStatuses`;
-const elsewhere = `${base}/${ids}/documents/temp`;
-
-// Stamps the moment the first group row of the register exists and a frame has been painted
-// after it; `window.__watchRegister()` starts watching again for a navigation inside the app.
-const STAMP_FIRST_PAINT = () => {
-	const seen = () => document.querySelector('tbody tr[data-group-row]');
-	const watch = () => {
-		window.__firstPaint = undefined;
-		const observer = new MutationObserver(() => {
-			if (!seen()) return;
-			observer.disconnect();
-			requestAnimationFrame(() => setTimeout(() => (window.__firstPaint = performance.now())));
-		});
-		observer.observe(document.body, { childList: true, subtree: true });
-	};
-	// Inside the app the clock starts at the click on the register's link.
-	window.__watchRegister = () => {
-		document.addEventListener('click', () => (window.__clickedAt = performance.now()), { capture: true, once: true });
-		watch();
-	};
-	document.addEventListener('DOMContentLoaded', watch);
-};
-
-const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-const browser = await chromium.launch({
-	executablePath: '/usr/bin/chromium',
-	args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run']
+const { inApp, fromNothing, fetched } = await timeFirstPaint({
+	base,
+	screen: `${base}/${ids}/documents/register`,
+	elsewhere: `${base}/${ids}/documents/temp`,
+	linkSuffix: '/documents/register',
+	rowSelector: 'tbody tr[data-group-row]',
+	dataUrls: [`/api/project/${ids}/documents/register?fields=data,documentStatuses`],
+	reps: Number(repsText ?? 7)
 });
-try {
-	const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-	const login = await context.request.post(`${base}/api/auth/login`, {
-		data: { email: 'admin@ostrel.test', password: 'Ostrel-demo-1' }
-	});
-	if (!login.ok()) throw new Error(`login failed: ${login.status()}`);
-	await context.addInitScript(STAMP_FIRST_PAINT);
-	const page = await context.newPage();
-	const screenTimes = [];
-	const fetchTimes = [];
-	const inAppTimes = [];
-	for (let i = 0; i <= reps; i++) {
-		await page.goto(elsewhere);
-		const link = page.locator('a[href$="/documents/register"]').first();
-		await link.waitFor();
-		await page.waitForTimeout(300);
-		await page.evaluate(() => window.__watchRegister());
-		await link.click();
-		await page.waitForFunction(() => window.__firstPaint !== undefined, null, { timeout: 60_000 });
-		const inApp = await page.evaluate(() => window.__firstPaint - window.__clickedAt);
-
-		await page.goto(screen);
-		await page.waitForFunction(() => window.__firstPaint !== undefined, null, { timeout: 60_000 });
-		const painted = await page.evaluate(() => window.__firstPaint);
-		const fetched = await page.evaluate(async (url) => {
-			const start = performance.now();
-			const reply = await fetch(url, { credentials: 'include' });
-			await reply.json();
-			return performance.now() - start;
-		}, data);
-		if (i === 0) continue; // the first load fills the caches
-		inAppTimes.push(inApp);
-		screenTimes.push(painted);
-		fetchTimes.push(fetched);
-	}
-	const screenMs = median(screenTimes);
-	const fetchMs = median(fetchTimes);
-	const inAppMs = median(inAppTimes);
-	const count = Number(revisions).toLocaleString('en');
-	const verdict = Number(revisions) === 10000 ? ` (target ≤ 300 ms: ${inAppMs <= 300 ? 'met' : 'NOT met'})` : '';
-	console.log(
-		`register first painted page, ${count} revisions, opened from the sidebar: ` +
-			`${inAppMs.toFixed(0)} ms from the click = ${(inAppMs / fetchMs).toFixed(2)}x ` +
-			`fetching and parsing its page data alone (${fetchMs.toFixed(0)} ms)${verdict}`
-	);
-	console.log(
-		`register first painted page, ${count} revisions, loaded from nothing: ` +
-			`${screenMs.toFixed(0)} ms from navigation start, the app's start-up included = ` +
-			`${(screenMs / fetchMs).toFixed(2)}x fetching and parsing its page data`
-	);
-} finally {
-	await browser.close();
-}
+const [fetchMs] = fetched;
+const count = Number(revisions).toLocaleString('en');
+const verdict = Number(revisions) === 10000 ? ` (target ≤ 300 ms: ${inApp <= 300 ? 'met' : 'NOT met'})` : '';
+console.log(
+	`register first painted page, ${count} revisions, opened from the sidebar: ` +
+		`${inApp.toFixed(0)} ms from the click = ${(inApp / fetchMs).toFixed(2)}x ` +
+		`fetching and parsing its page data alone (${fetchMs.toFixed(0)} ms)${verdict}`
+);
+console.log(
+	`register first painted page, ${count} revisions, loaded from nothing: ` +
+		`${fromNothing.toFixed(0)} ms from navigation start, the app's start-up included = ` +
+		`${(fromNothing / fetchMs).toFixed(2)}x fetching and parsing its page data`
+);
