@@ -495,7 +495,6 @@ TEST_F(MailApi, RepliesThreadAndStatusChangesKeepTheirHistory) {
 }
 
 TEST_F(MailApi, SelectDocumentListsOnlyWhatTheCallerSeesOfThisProject) {
-    give_guest_mail_rights();
     auto first = create(
         "A-201-A.pdf", documents::test::labelled_pdf({"A-201"}),
         {{"registered", 1}, {"documentNumber", "A-201"}, {"title", "Section"}, {"revision", "A"}});
@@ -540,7 +539,6 @@ TEST_F(MailApi, SelectDocumentListsOnlyWhatTheCallerSeesOfThisProject) {
 }
 
 TEST_F(MailApi, TemplatesAndSignaturesComeFromTheProjectsOwnersAndTheCaller) {
-    give_guest_mail_rights();
     auto db = database();
     auto user_id = [&](const std::string& email) {
         return db->first("SELECT id FROM users WHERE email = $1", {email})->text(0);
