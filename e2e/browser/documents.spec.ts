@@ -483,6 +483,8 @@ test('View Selected and Create Workflow take the selected documents to their scr
 
 	const select = async () => {
 		await page.goto(register);
+		// Other tests register documents in this project too: find these two wherever they sort.
+		await page.getByRole('textbox', { name: 'Search' }).fill(String(stamp));
 		for (const number of numbers) {
 			await page.getByRole('row').filter({ has: page.getByRole('button', { name: number, exact: true }) }).getByRole('checkbox').check();
 		}

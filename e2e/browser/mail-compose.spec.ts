@@ -91,6 +91,8 @@ test('Issue Transmittal opens composition with the selected document attached, a
 	const documentId = await registeredDocument(page, baseUrl, project, number);
 
 	await page.goto(`${baseUrl}/${project.organisationId}/${project.projectId}/documents/register`);
+	// Other tests register documents in this project too, so this one may not be on the first page.
+	await page.getByRole('textbox', { name: 'Search' }).fill(number);
 	const row = page.getByRole('row').filter({ has: page.getByRole('button', { name: number, exact: true }) });
 	await row.getByRole('checkbox').check();
 	await page.getByRole('toolbar', { name: 'Selected rows' }).getByRole('button', { name: 'Issue Transmittal' }).click();

@@ -156,6 +156,7 @@ test('an RFI goes to the guest, is answered, and a transmittal issues drawings t
 
 		// The admin issues both drawings from the register.
 		await page.goto(`${projectBase}/documents/register`);
+		await page.getByRole('textbox', { name: 'Search' }).fill(String(stamp));
 		for (const number of drawings) await registerRow(page, number).getByRole('checkbox').check();
 		await page.getByRole('toolbar', { name: 'Selected rows' }).getByRole('button', { name: 'Issue Transmittal' }).click();
 		await expect(page).toHaveURL(/\/mail\/create\?documents=/);

@@ -1,7 +1,8 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import BulkActionBar from './BulkActionBar.svelte';
-import { bulkActionSet, handOff } from './bulk-actions';
+import { bulkActionSet } from './bulk-actions';
+import { handOff } from './hand-off';
 
 const goto = vi.hoisted(() => vi.fn());
 vi.mock('$app/navigation', () => ({ goto }));

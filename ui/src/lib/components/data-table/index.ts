@@ -3,6 +3,6 @@
 export { default as DataTable } from './RoutedDataTable.svelte';
 export { historyAddress, memoryAddress, type AddressStore } from './address';
 export { kitAddress } from './kit-address';
-export { BULK_ACTION_SETS, bulkActionSet, handOff, type BulkActionSetKey } from './bulk-actions';
+export { BULK_ACTION_SETS, bulkActionSet, type BulkActionSetKey } from './bulk-actions';
 export { formatSize } from './display';
 export type * from './types';
