@@ -1,7 +1,7 @@
 import { spawnSync } from 'node:child_process';
 import { expect, test } from '@playwright/test';
 import type { Backend } from '../lib/backend';
-import { useBackendAndDesktop, startDrivenShell, waitFor, type DrivenShell, pathOf, openInApp } from './lib';
+import { useBackendAndDesktop, startDrivenShell, waitFor, type DrivenShell, pathOf, openInApp, signInOnPage } from './lib';
 
 // The directory in the real shell: a person's sheet opens from the people list, its template's
 // permissions and the person's photo come through the shell's HTTP facility, which holds the
@@ -76,10 +76,7 @@ test.describe('the directory on the desktop', () => {
 		try {
 			const { session } = shell;
 			await waitFor(async () => (await pathOf(shell)) === '/auth', 20_000);
-			await session.sendKeys(await session.findElement('#email'), 'admin@ostrel.test');
-			await session.sendKeys(await session.findElement('#password'), PASSWORD);
-			await session.click(await session.findElement('button[type=submit]'));
-			await waitFor(async () => (await pathOf(shell)) === '/dashboard', 40_000);
+			await signInOnPage(shell);
 
 			const people = `/${project.organisationId}/${project.projectId}/directory/people`;
 			// Right after signing in the frame may still move on its own; follow the link again

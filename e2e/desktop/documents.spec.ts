@@ -1,7 +1,7 @@
 import { expect, test } from '@playwright/test';
 import type { Backend } from '../lib/backend';
 import { pdfWithLines } from '../browser/support/documents-files';
-import { useBackendAndDesktop, startDrivenShell, waitFor, type DrivenShell, pathOf, openInApp } from './lib';
+import { useBackendAndDesktop, startDrivenShell, waitFor, type DrivenShell, pathOf, openInApp, signInOnPage } from './lib';
 
 // One document uploaded and registered in the real shell: the file goes through the shell's
 // HTTP facility, which holds the session, and the register reads it back the same way.
@@ -76,10 +76,7 @@ test.describe('documents on the desktop', () => {
 		try {
 			const { session } = shell;
 			await waitFor(async () => (await pathOf(shell)) === '/auth', 20_000);
-			await session.sendKeys(await session.findElement('#email'), 'admin@ostrel.test');
-			await session.sendKeys(await session.findElement('#password'), PASSWORD);
-			await session.click(await session.findElement('button[type=submit]'));
-			await waitFor(async () => (await pathOf(shell)) === '/dashboard', 40_000);
+			await signInOnPage(shell);
 
 			const documents = `/${project.organisationId}/${project.projectId}/documents`;
 			// Right after signing in the frame may still move on its own (it has been seen to

@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { expect, test } from '@playwright/test';
 import type { Backend } from '../lib/backend';
-import { useBackendAndDesktop, startDrivenShell, waitFor, type DrivenShell, type Element, pathOf, openInApp, ELEMENT_KEY } from './lib';
+import { useBackendAndDesktop, startDrivenShell, waitFor, type DrivenShell, type Element, pathOf, openInApp, signInOnPage, ELEMENT_KEY } from './lib';
 
 // A mail composed and sent in the real shell. The attachment goes through the upload dialog's
 // file input, the one the desktop's file chooser fills: WebDriver hands it a path on disk, and
@@ -78,10 +78,7 @@ test.describe('mail on the desktop', () => {
 		try {
 			const { session } = shell;
 			await waitFor(async () => (await pathOf(shell)) === '/auth', 20_000);
-			await session.sendKeys(await session.findElement('#email'), 'admin@ostrel.test');
-			await session.sendKeys(await session.findElement('#password'), PASSWORD);
-			await session.click(await session.findElement('button[type=submit]'));
-			await waitFor(async () => (await pathOf(shell)) === '/dashboard', 40_000);
+			await signInOnPage(shell);
 
 			const mail = `/${project.organisationId}/${project.projectId}/mail`;
 			// Right after signing in the frame may still move on its own; follow the link again

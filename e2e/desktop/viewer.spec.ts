@@ -1,7 +1,7 @@
 import { expect, test } from '@playwright/test';
 import type { Backend } from '../lib/backend';
 import { blockIfc, pdfWithLines } from '../browser/support/documents-files';
-import { useBackendAndDesktop, startDrivenShell, waitFor, pathOf, openInApp, type BackendAndDesktop, type DrivenShell } from './lib';
+import { useBackendAndDesktop, startDrivenShell, waitFor, pathOf, openInApp, signInOnPage, type BackendAndDesktop, type DrivenShell } from './lib';
 
 // The viewer screen in the real shell. A registered PDF: the bytes come through the shell's HTTP
 // facility as an object URL, the viewer page from the shell's own files, and one rectangle drawn
@@ -50,10 +50,7 @@ async function signedInShell(ctx: BackendAndDesktop): Promise<DrivenShell> {
 			return path === '/auth' || path === '/dashboard' || path.includes('/documents/') ? path : null;
 		}, 20_000);
 		if (first !== '/auth') return shell;
-		await session.sendKeys(await session.findElement('#email'), 'admin@ostrel.test');
-		await session.sendKeys(await session.findElement('#password'), PASSWORD);
-		await session.click(await session.findElement('button[type=submit]'));
-		await waitFor(async () => (await pathOf(shell)) === '/dashboard', 40_000);
+		await signInOnPage(shell);
 		return shell;
 	} catch (error) {
 		await shell.close();

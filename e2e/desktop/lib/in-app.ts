@@ -1,5 +1,6 @@
 // Where a driven shell's page is, and moving it the way the app itself moves.
 import type { DrivenShell } from './shell';
+import { waitFor } from './util';
 
 /** The path of the page the shell shows now. */
 export async function pathOf(shell: DrivenShell): Promise<string> {
@@ -16,4 +17,13 @@ export function openInApp(shell: DrivenShell, path: string): Promise<unknown> {
 		 link.remove();`,
 		[path]
 	);
+}
+
+/** Signs a demo account in on the sign-in page the shell shows, and waits for the dashboard. */
+export async function signInOnPage(shell: DrivenShell, email = 'admin@ostrel.test', password = 'Ostrel-demo-1'): Promise<void> {
+	const { session } = shell;
+	await session.sendKeys(await session.findElement('#email'), email);
+	await session.sendKeys(await session.findElement('#password'), password);
+	await session.click(await session.findElement('button[type=submit]'));
+	await waitFor(async () => (await pathOf(shell)) === '/dashboard', 40_000);
 }

@@ -67,7 +67,7 @@ export {
 } from './shell';
 export { Driver, Session, WebDriverError, ELEMENT_KEY, type Element } from './webdriver';
 export { waitFor, freePort, sleep, killGroup } from './util';
-export { pathOf, openInApp } from './in-app';
+export { pathOf, openInApp, signInOnPage } from './in-app';
 export { startTestServer, type TestServer, type Route } from './http-server';
 export { shellFetchSource } from './shell-fetch';
 export { gdbusCall, busNameOwned, trayActivate, trayItemExported, trayMenuClick } from './bus';
